@@ -1,0 +1,161 @@
+#include "reader.h"
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::optional<double> field(std::string_view bytes)
+{
+    return getCoeff(0, static_cast<int>(bytes.size()), bytes.data());
+}
+
+// Doubles compared bit for bit, so that -0.0 differs from 0.0.
+std::uint64_t bits(double x)
+{
+    return std::bit_cast<std::uint64_t>(x);
+}
+
+// The conversion rule as plainly stated: every digit goes through the
+// arithmetic, with no shortcut for long fields.
+double plainRule(std::string_view bytes)
+{
+    double value = 0.0;
+    double znak = 1.0;
+    int drob = 0;
+    if (!bytes.empty() && bytes[0] == '-') {
+        znak = -1.0;
+        bytes.remove_prefix(1);
+    }
+    for (char ch : bytes) {
+        if (ch == '.')
+            drob = 1;
+        else if (drob == 0)
+            value = value * 10 + (ch - '0');
+        else
+            value = value + (ch - '0') / std::pow(10.0, drob++);
+    }
+    return value * znak;
+}
+
+struct FieldCase {
+    std::string bytes;
+    double value;
+};
+
+TEST(GetCoeff, AcceptedFieldsHaveTheirDigitByDigitValue)
+{
+    const FieldCase cases[] = {
+        {"12", 12},
+        {"-3", -3},
+        {"0.5", 0.5},
+        {".5", 0.5},
+        {"5.", 5},
+        {"-.25", -0.25},
+        {"-.5", -0.5},
+        {".", 0},
+        {"", 0},
+        {"-", -0.0},
+        {"-0", -0.0},
+        {"100", 100},
+        {"123", 123},
+        {"007", 7},
+        {"0.00000000000000000001", 1e-20},
+        {"1.15", 1.1500000000000001}, // 1 + 0.1 + 0.05, one bit above 1.15
+        {"9007199254740993", 9007199254740992}, // 2^53 + 1 rounds to even
+        {std::string(400, '9'), std::numeric_limits<double>::infinity()},
+        {"-" + std::string(400, '9'), -std::numeric_limits<double>::infinity()},
+    };
+    for (const FieldCase &c : cases) {
+        std::optional<double> value = field(c.bytes);
+        ASSERT_TRUE(value.has_value()) << c.bytes;
+        EXPECT_EQ(bits(*value), bits(c.value)) << c.bytes << " gave " << *value;
+    }
+}
+
+TEST(GetCoeff, RejectsAnythingButSignDigitsAndOnePoint)
+{
+    const char *const cases[] = {
+        "1.2.3", "+1", "1e3", "1,5", "--1", "1-2", "0x10", "..", "-.-", " ", "1\n",
+        "1\r", "\t1", "\xEF\xBB\xBF" "1", "\xD0\xB0", "inf", "nan",
+    };
+    for (const char *c : cases)
+        EXPECT_FALSE(field(c).has_value()) << c;
+    EXPECT_FALSE(field(std::string_view("1\0" "2", 3)).has_value());
+}
+
+TEST(GetCoeff, LongFieldsGiveExactlyThePlainRulesBits)
+{
+    const std::string zeros(5000, '0');
+    const std::string nines(5000, '9');
+    const std::string cases[] = {
+        zeros + "1",
+        "1" + zeros,
+        "0." + zeros + "1",
+        "0." + std::string(307, '0') + "7",
+        "0." + std::string(308, '0') + "7",
+        "-." + nines,
+        "1." + nines,
+        nines.substr(0, 308) + "." + nines.substr(0, 330),
+        "3.14159265358979323846264338327950288419716939937510",
+        "0.1234567890123456789012345678901234567890",
+    };
+    for (const std::string &c : cases) {
+        std::optional<double> value = field(c);
+        ASSERT_TRUE(value.has_value());
+        EXPECT_EQ(bits(*value), bits(plainRule(c))) << c.substr(0, 40) << "… gave " << *value;
+    }
+}
+
+struct FileCase {
+    std::string content;
+    Coefficients triple;
+};
+
+TEST(ParseCoefficients, ThreeFieldsAtSingleSpaces)
+{
+    const FileCase cases[] = {
+        {"1 -3 2", {1, -3, 2}},
+        {"1  2", {1, 0, 2}},
+        {" 1 2", {0, 1, 2}},
+        {"1 2 ", {1, 2, 0}},
+        {"  ", {0, 0, 0}},
+        {"123 0 0", {123, 0, 0}},
+        {"-.5 5. .", {-0.5, 5, 0}},
+        {"0.00000000000000000001 2 1", {1e-20, 2, 1}},
+    };
+    for (const FileCase &c : cases) {
+        std::optional<Coefficients> triple = parseCoefficients(c.content);
+        ASSERT_TRUE(triple.has_value()) << c.content;
+        EXPECT_EQ(bits(triple->a), bits(c.triple.a)) << c.content;
+        EXPECT_EQ(bits(triple->b), bits(c.triple.b)) << c.content;
+        EXPECT_EQ(bits(triple->c), bits(c.triple.c)) << c.content;
+    }
+}
+
+TEST(ParseCoefficients, RejectsBadFieldsAndOtherThanTwoSpaces)
+{
+    const char *const cases[] = {
+        "1 -3 2\n", // a line feed belongs to the last field
+        "1 -3 2\r\n",
+        "1 2 3 4",
+        "   ",
+        "1 x 2",
+        "x 1 2",
+        "1 2 x",
+        "1\t2 3",
+        "\xEF\xBB\xBF" "1 -3 2",
+        "", // fewer than three fields: the missing ones have no value
+        "1",
+        "1 2",
+    };
+    for (const char *c : cases)
+        EXPECT_FALSE(parseCoefficients(c).has_value()) << c;
+}
+
+} // namespace
