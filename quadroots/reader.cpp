@@ -3,10 +3,12 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,23 +16,56 @@ namespace {
 
 constexpr char readError[] = "Ошибка чтения файла";
 
-// value * 10 + d. Leading zeros keep the value at zero and an infinite value
-// stays infinite, so those digits skip the arithmetic: a long field then
-// costs a byte test per digit, not a chain of multiplications.
-double addIntegerDigit(double value, int d)
+bool isDigit(char ch)
 {
-    if ((value == 0.0 && d == 0) || std::isinf(value))
-        return value;
-    return value * 10 + d;
+    return ch >= '0' && ch <= '9';
 }
 
-// value + d / 10^drob. A zero digit adds nothing, and past 10^308 the power
-// is infinite, so the digit adds exactly zero: no pow call is needed.
-double addFractionDigit(double value, int d, int drob)
+// Whether the eight bytes at p are all digits. Subtracting '0' from each
+// byte sets its high bit if it was below '0'; adding 0x46 sets it if it was
+// above '9'. The lowest offending byte always shows, so no borrow or carry
+// between bytes can hide it.
+bool eightDigits(const char *p)
 {
-    if (d == 0 || drob > std::numeric_limits<double>::max_exponent10)
-        return value;
-    return value + d / std::pow(10.0, drob);
+    std::uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    return (((w - 0x3030303030303030) | (w + 0x4646464646464646)) & 0x8080808080808080) == 0;
+}
+
+// The end of the run of digits that starts at i.
+int digitsEnd(int i, int end, const char *arr)
+{
+    while (end - i >= 8 && eightDigits(arr + i))
+        i += 8;
+    while (i < end && isDigit(arr[i]))
+        ++i;
+    return i;
+}
+
+// The digits arr[start, end) accumulated as value * 10 + d. Leading zeros
+// keep the value at zero and an infinite value stays infinite, so only the
+// digits in between, at most 309 of them, take part in the arithmetic.
+double integerValue(int start, int end, const char *arr)
+{
+    while (start < end && arr[start] == '0')
+        ++start;
+    double value = 0.0;
+    for (int i = start; i < end && !std::isinf(value); ++i)
+        value = value * 10 + (arr[i] - '0');
+    return value;
+}
+
+// Adds the fraction digits arr[start, end) one by one, each as d / 10^drob.
+// Past 10^308 the power is infinite and a digit adds exactly zero, so only
+// the first 308 digits take part.
+double addFraction(double value, int start, int end, const char *arr)
+{
+    constexpr int finitePowers = std::numeric_limits<double>::max_exponent10;
+    const int last = end - start > finitePowers ? start + finitePowers : end;
+    int drob = 1;
+    for (int i = start; i < last; ++i, ++drob)
+        value = value + (arr[i] - '0') / std::pow(10.0, drob);
+    return value;
 }
 
 std::optional<Coefficients> unreadable()
@@ -46,6 +81,16 @@ off_t fileSize(int fd)
     if (fstat(fd, &st) != 0)
         return -1;
     return st.st_size;
+}
+
+// A zeroed buffer of size bytes with all its pages in place: faulting them
+// in one by one while reading a large file would cost more than the read.
+char *mapBuffer(size_t size)
+{
+    void *p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+    if (p == MAP_FAILED)
+        return nullptr;
+    return static_cast<char *>(p);
 }
 
 // Reads up to size bytes into buf: the count read, short only at end of
@@ -68,28 +113,17 @@ ssize_t readAll(int fd, char *buf, size_t size)
 
 std::optional<double> getCoeff(int start, int end, const char *arr)
 {
-    double value = 0.0;
     double znak = 1.0;
-    int drob = 0;
-
     if (start < end && arr[start] == '-') {
         znak = -1.0;
         ++start;
     }
-    for (int i = start; i < end; ++i) {
-        char ch = arr[i];
-        if (ch == '.') {
-            if (drob != 0)
-                return std::nullopt;
-            drob = 1;
-        } else if (ch >= '0' && ch <= '9') {
-            if (drob == 0)
-                value = addIntegerDigit(value, ch - '0');
-            else
-                value = addFractionDigit(value, ch - '0', drob++);
-        } else {
+    const int point = digitsEnd(start, end, arr);
+    double value = integerValue(start, point, arr);
+    if (point < end) {
+        if (arr[point] != '.' || digitsEnd(point + 1, end, arr) != end)
             return std::nullopt;
-        }
+        value = addFraction(value, point + 1, end, arr);
     }
     // A multiplication, so that a lone minus sign gives -0.0.
     return value * znak;
@@ -103,12 +137,10 @@ std::optional<Coefficients> parseCoefficients(std::string_view content)
     // Every space separates, and the three fields take exactly two.
     std::array<int, 2> index{};
     int countSpace = 0;
-    for (int i = 0; i < size; ++i) {
-        if (arr[i] != ' ')
-            continue;
+    for (std::size_t i = content.find(' '); i != content.npos; i = content.find(' ', i + 1)) {
         if (countSpace == 2)
             return std::nullopt;
-        index[countSpace++] = i;
+        index[countSpace++] = static_cast<int>(i);
     }
     if (countSpace != 2)
         return std::nullopt;
@@ -138,15 +170,17 @@ std::optional<Coefficients> readFile(const char *name)
         return std::nullopt;
     }
     // One byte more, so that an empty file still gets a buffer of its own.
-    char *arr = size < 0 ? nullptr : static_cast<char *>(std::malloc(static_cast<size_t>(size) + 1));
-    ssize_t got = arr ? readAll(fd, arr, static_cast<size_t>(size)) : -1;
+    const size_t capacity = size < 0 ? 0 : static_cast<size_t>(size) + 1;
+    char *arr = capacity == 0 ? nullptr : mapBuffer(capacity);
+    ssize_t got = arr ? readAll(fd, arr, capacity - 1) : -1;
     close(fd);
-    if (got < 0) {
-        std::free(arr);
-        return unreadable();
-    }
 
-    std::optional<Coefficients> triple = parseCoefficients({arr, static_cast<size_t>(got)});
-    std::free(arr);
+    std::optional<Coefficients> triple;
+    if (got >= 0)
+        triple = parseCoefficients({arr, static_cast<size_t>(got)});
+    if (arr)
+        munmap(arr, capacity);
+    if (got < 0)
+        return unreadable();
     return triple;
 }
