@@ -1,0 +1,18 @@
+# cmake -DBINARY=file -DNEEDED="libm.so.6;libc.so.6" -P CheckNeeded.cmake
+# Fails unless the ELF file needs exactly these shared libraries.
+execute_process(COMMAND readelf -d "${BINARY}" OUTPUT_VARIABLE dynamic RESULT_VARIABLE failed)
+if(failed)
+  message(FATAL_ERROR "readelf could not read ${BINARY}")
+endif()
+string(REGEX MATCHALL "Shared library: \\[[^]]*\\]" entries "${dynamic}")
+set(found "")
+foreach(entry IN LISTS entries)
+  string(REGEX REPLACE "Shared library: \\[(.*)\\]" "\\1" library "${entry}")
+  list(APPEND found "${library}")
+endforeach()
+list(SORT found)
+list(SORT NEEDED)
+if(NOT found STREQUAL NEEDED)
+  message(FATAL_ERROR "${BINARY} needs ${found}, expected ${NEEDED}")
+endif()
+message(STATUS "${BINARY} needs ${found}")
