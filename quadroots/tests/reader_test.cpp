@@ -1,7 +1,7 @@
 #include "reader.h"
+#include "plain_rule.h"
 
 #include <bit>
-#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -19,28 +19,6 @@ std::optional<double> field(std::string_view bytes)
 std::uint64_t bits(double x)
 {
     return std::bit_cast<std::uint64_t>(x);
-}
-
-// The conversion rule as plainly stated: every digit goes through the
-// arithmetic, with no shortcut for long fields.
-double plainRule(std::string_view bytes)
-{
-    double value = 0.0;
-    double znak = 1.0;
-    int drob = 0;
-    if (!bytes.empty() && bytes[0] == '-') {
-        znak = -1.0;
-        bytes.remove_prefix(1);
-    }
-    for (char ch : bytes) {
-        if (ch == '.')
-            drob = 1;
-        else if (drob == 0)
-            value = value * 10 + (ch - '0');
-        else
-            value = value + (ch - '0') / std::pow(10.0, drob++);
-    }
-    return value * znak;
 }
 
 struct FieldCase {
