@@ -21,10 +21,10 @@ bool isDigit(char ch)
     return ch >= '0' && ch <= '9';
 }
 
-// Whether the eight bytes at p are all digits. Subtracting '0' from each
-// byte sets its high bit if it was below '0'; adding 0x46 sets it if it was
-// above '9'. The lowest offending byte always shows, so no borrow or carry
-// between bytes can hide it.
+// Whether the eight bytes at p are all digits. A byte is a digit exactly
+// when neither subtracting '0' from it nor adding 0x46 ('9' + 0x46 = 0x7F)
+// sets its high bit. Borrows and carries only run upwards from a non-digit,
+// so the lowest one always shows.
 bool eightDigits(const char *p)
 {
     std::uint64_t w;
@@ -109,6 +109,32 @@ ssize_t readAll(int fd, char *buf, size_t size)
     return static_cast<ssize_t>(done);
 }
 
+// What the bytes of an open file gave, and whether they could be read.
+struct Reading {
+    std::optional<Coefficients> triple;
+    bool readable;
+};
+
+Reading readOpenFile(int fd)
+{
+    off_t size = fileSize(fd);
+    if (size < 0)
+        return {std::nullopt, false};
+    if (size > maxFileSize)
+        return {std::nullopt, true};
+    // One byte more, so that an empty file still gets a buffer of its own.
+    const size_t capacity = static_cast<size_t>(size) + 1;
+    char *arr = mapBuffer(capacity);
+    if (!arr)
+        return {std::nullopt, false};
+    ssize_t got = readAll(fd, arr, capacity - 1);
+    Reading reading{std::nullopt, got >= 0};
+    if (reading.readable)
+        reading.triple = parseCoefficients({arr, static_cast<size_t>(got)});
+    munmap(arr, capacity);
+    return reading;
+}
+
 } // namespace
 
 std::optional<double> getCoeff(int start, int end, const char *arr)
@@ -163,24 +189,9 @@ std::optional<Coefficients> readFile(const char *name)
     int fd = open(name, O_RDONLY);
     if (fd < 0)
         return unreadable();
-
-    off_t size = fileSize(fd);
-    if (size > maxFileSize) {
-        close(fd);
-        return std::nullopt;
-    }
-    // One byte more, so that an empty file still gets a buffer of its own.
-    const size_t capacity = size < 0 ? 0 : static_cast<size_t>(size) + 1;
-    char *arr = capacity == 0 ? nullptr : mapBuffer(capacity);
-    ssize_t got = arr ? readAll(fd, arr, capacity - 1) : -1;
+    Reading reading = readOpenFile(fd);
     close(fd);
-
-    std::optional<Coefficients> triple;
-    if (got >= 0)
-        triple = parseCoefficients({arr, static_cast<size_t>(got)});
-    if (arr)
-        munmap(arr, capacity);
-    if (got < 0)
+    if (!reading.readable)
         return unreadable();
-    return triple;
+    return reading.triple;
 }

@@ -67,6 +67,20 @@ TEST(GetCoeff, RejectsAnythingButSignDigitsAndOnePoint)
     EXPECT_FALSE(field(std::string_view("1\0" "2", 3)).has_value());
 }
 
+TEST(GetCoeff, EveryByteAtEveryPositionOfALongField)
+{
+    // Seventeen digits take the eight-at-a-time check twice, then one byte.
+    const std::string digits = "12345678901234567";
+    for (std::size_t at = 0; at < digits.size(); ++at) {
+        for (int byte = 0; byte < 256; ++byte) {
+            std::string bytes = digits;
+            bytes[at] = static_cast<char>(byte);
+            const bool valid = (byte >= '0' && byte <= '9') || byte == '.' || (byte == '-' && at == 0);
+            EXPECT_EQ(field(bytes).has_value(), valid) << "byte " << byte << " at " << at;
+        }
+    }
+}
+
 TEST(GetCoeff, LongFieldsGiveExactlyThePlainRulesBits)
 {
     const std::string zeros(5000, '0');
