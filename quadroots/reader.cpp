@@ -162,19 +162,19 @@ std::optional<Coefficients> parseCoefficients(std::string_view content)
 
     // Every space separates, and the three fields take exactly two.
     std::array<int, 2> index{};
-    int countSpace = 0;
+    std::size_t countSpace = 0;
     for (std::size_t i = content.find(' '); i != content.npos; i = content.find(' ', i + 1)) {
-        if (countSpace == 2)
+        if (countSpace == index.size())
             return std::nullopt;
         index[countSpace++] = static_cast<int>(i);
     }
-    if (countSpace != 2)
+    if (countSpace != index.size())
         return std::nullopt;
 
     std::array<double, 3> slots{};
     int startIndex = 0;
-    for (int i = 0; i < 3; ++i) {
-        int end = i < countSpace ? index[i] : size;
+    for (std::size_t i = 0; i < slots.size(); ++i) {
+        const int end = i < countSpace ? index[i] : size;
         std::optional<double> value = getCoeff(startIndex, end, arr);
         if (!value)
             return std::nullopt;
