@@ -70,14 +70,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const std::string_view content(reinterpret_cast<const char *>(data), size);
     const std::optional<Coefficients> triple = parseCoefficients(content);
     const std::optional<std::array<std::string_view, 3>> fields = threeFields(content);
-    const bool valid = fields && validField((*fields)[0]) && validField((*fields)[1]) && validField((*fields)[2]);
+    const bool valid =
+        fields && validField((*fields)[0]) && validField((*fields)[1]) && validField((*fields)[2]);
     check(triple.has_value() == valid);
     if (!triple)
         return 0;
 
     const std::array<double, 3> values = {triple->a, triple->b, triple->c};
     for (std::size_t i = 0; i < 3; ++i) {
-        check(std::bit_cast<std::uint64_t>(values[i]) == std::bit_cast<std::uint64_t>(plainRule((*fields)[i])));
+        check(std::bit_cast<std::uint64_t>(values[i]) ==
+              std::bit_cast<std::uint64_t>(plainRule((*fields)[i])));
         checkShortInteger((*fields)[i], values[i]);
     }
     MessageBuffer buffer;

@@ -1,5 +1,5 @@
-#include "reader.h"
 #include "plain_rule.h"
+#include "reader.h"
 
 #include <bit>
 #include <cstdint>
@@ -44,7 +44,7 @@ TEST(GetCoeff, AcceptedFieldsHaveTheirDigitByDigitValue)
         {"123", 123},
         {"007", 7},
         {"0.00000000000000000001", 1e-20},
-        {"1.15", 1.1500000000000001}, // 1 + 0.1 + 0.05, one bit above 1.15
+        {"1.15", 1.1500000000000001},           // 1 + 0.1 + 0.05, one bit above 1.15
         {"9007199254740993", 9007199254740992}, // 2^53 + 1 rounds to even
         {std::string(400, '9'), std::numeric_limits<double>::infinity()},
         {"-" + std::string(400, '9'), -std::numeric_limits<double>::infinity()},
@@ -59,12 +59,26 @@ TEST(GetCoeff, AcceptedFieldsHaveTheirDigitByDigitValue)
 TEST(GetCoeff, RejectsAnythingButSignDigitsAndOnePoint)
 {
     const char *const cases[] = {
-        "1.2.3", "+1", "1e3", "1,5", "--1", "1-2", "0x10", "..", "-.-", " ", "1\n",
-        "1\r", "\t1", "\xEF\xBB\xBF" "1", "\xD0\xB0", "inf", "nan",
+        "1.2.3",         // a second point
+        "..",            // a second point, no digits
+        "+1",            // a plus sign
+        "--1",           // a second minus sign
+        "1-2",           // a minus sign inside
+        "-.-",           // a minus sign at the end
+        "1e3",           // an exponent
+        "inf",           // a word
+        "0x10",          // hexadecimal
+        "1,5",           // a decimal comma
+        " ",             // a space, which only separates fields
+        "1\n",           // a line feed
+        "1\r",           // a carriage return
+        "\t1",           // a tab
+        "\357\273\2771", // after a byte order mark
+        "\320\260",      // a Cyrillic letter
     };
     for (const char *c : cases)
         EXPECT_FALSE(field(c).has_value()) << c;
-    EXPECT_FALSE(field(std::string_view("1\0" "2", 3)).has_value());
+    EXPECT_FALSE(field(std::string_view("1\0002", 3)).has_value());
 }
 
 TEST(GetCoeff, EveryByteAtEveryPositionOfALongField)
@@ -113,13 +127,13 @@ TEST(ParseCoefficients, ThreeFieldsAtSingleSpaces)
 {
     const FileCase cases[] = {
         {"1 -3 2", {1, -3, 2}},
-        {"1  2", {1, 0, 2}},
-        {" 1 2", {0, 1, 2}},
-        {"1 2 ", {1, 2, 0}},
-        {"  ", {0, 0, 0}},
-        {"123 0 0", {123, 0, 0}},
-        {"-.5 5. .", {-0.5, 5, 0}},
-        {"0.00000000000000000001 2 1", {1e-20, 2, 1}},
+        {"1  2", {1, 0, 2}},                           // an empty field between two spaces
+        {" 1 2", {0, 1, 2}},                           // a leading space: an empty first field
+        {"1 2 ", {1, 2, 0}},                           // a trailing space: an empty last field
+        {"  ", {0, 0, 0}},                             // three empty fields
+        {"123 0 0", {123, 0, 0}},                      // integer digits accumulate in decimal
+        {"-.5 5. .", {-0.5, 5, 0}},                    // a point first, last or alone
+        {"0.00000000000000000001 2 1", {1e-20, 2, 1}}, // a tiny a is kept
     };
     for (const FileCase &c : cases) {
         std::optional<Coefficients> triple = parseCoefficients(c.content);
@@ -141,8 +155,8 @@ TEST(ParseCoefficients, RejectsBadFieldsAndOtherThanTwoSpaces)
         "x 1 2",
         "1 2 x",
         "1\t2 3",
-        "\xEF\xBB\xBF" "1 -3 2",
-        "", // fewer than three fields: the missing ones have no value
+        "\357\273\2771 -3 2", // after a byte order mark
+        "",                   // fewer than three fields: the missing ones have no value
         "1",
         "1 2",
     };

@@ -37,7 +37,7 @@ TEST(RootsMessage, OneSentenceForEachCase)
         {0, 3, 1, "Уравнение имеет одно решение: x = -0.33"},
         {0, 2, 0, "Уравнение имеет одно решение: x = -0.00"},
         {1, 0, 0, "Корень один: -0.00"},
-        {1, 1.0005, 0, "Корни уравнения: 0.00, -1.00"}, // printf rounds 1.0005's exact double
+        {1, 1.0005, 0, "Корни уравнения: 0.00, -1.00"},     // printf rounds 1.0005's exact double
         {1e-20, 0, -1e-20, "Корни уравнения: 1.00, -1.00"}, // a tiny a is not zero
     };
     for (const SolverCase &c : cases)
