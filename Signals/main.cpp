@@ -33,9 +33,10 @@ void handlerSign(int sig)
 
 int main()
 {
-    // The library's signal() keeps the handler installed after each delivery.
-    signal(SIGINT, handlerSign);
-    signal(SIGQUIT, handlerSign);
+    // The library's signal() keeps the handler installed after each
+    // delivery. It cannot fail for these two signals.
+    (void)signal(SIGINT, handlerSign);
+    (void)signal(SIGQUIT, handlerSign);
     for (;;) {
         writeLine(heartbeat);
         // A signal ends the sleep early; the next heartbeat then follows at once.

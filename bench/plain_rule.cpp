@@ -20,5 +20,5 @@ int main()
     const double c = plainRule(all.substr(second + 1));
     MessageBuffer buffer;
     const std::string_view message = rootsMessage(a, b, c, buffer);
-    std::fwrite(message.data(), 1, message.size(), stdout);
+    return std::fwrite(message.data(), 1, message.size(), stdout) == message.size() ? 0 : 1;
 }

@@ -70,7 +70,8 @@ double addFraction(double value, int start, int end, const char *arr)
 
 std::optional<Coefficients> unreadable()
 {
-    std::fputs(readError, stdout);
+    // The console message is all the user is told; if it fails, nothing is.
+    (void)std::fputs(readError, stdout);
     return std::nullopt;
 }
 
@@ -163,7 +164,7 @@ std::optional<Coefficients> parseCoefficients(std::string_view content)
     // Every space separates, and the three fields take exactly two.
     std::array<int, 2> index{};
     std::size_t countSpace = 0;
-    for (std::size_t i = content.find(' '); i != content.npos; i = content.find(' ', i + 1)) {
+    for (std::size_t i = content.find(' '); i != std::string_view::npos; i = content.find(' ', i + 1)) {
         if (countSpace == index.size())
             return std::nullopt;
         index[countSpace++] = static_cast<int>(i);

@@ -66,10 +66,10 @@ public:
     Program(const Program &) = delete;
     Program &operator=(const Program &) = delete;
 
-    void send(int sig) { ASSERT_EQ(kill(pid, sig), 0); }
+    void send(int sig) const { ASSERT_EQ(kill(pid, sig), 0); }
 
     // Types bytes on the terminal, as a person at its keyboard would.
-    void type(const std::string &keys)
+    void type(const std::string &keys) const
     {
         ASSERT_EQ(write(out, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
     }
