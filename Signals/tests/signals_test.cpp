@@ -139,6 +139,17 @@ private:
     std::optional<int> status;
 };
 
+// The next line that is not a heartbeat, if one comes in time.
+std::optional<std::string> nextAnswer(Program &program, Clock::duration timeout = 2s)
+{
+    const Clock::time_point deadline = Clock::now() + timeout;
+    std::optional<std::string> line;
+    do
+        line = program.line(deadline - Clock::now());
+    while (line == heartbeat);
+    return line;
+}
+
 TEST(Signals, BeatsOnceASecond)
 {
     Program program(Output::pipe);
@@ -177,11 +188,7 @@ TEST(Signals, StaysInstalledAfterEachDelivery)
     ASSERT_EQ(program.line(), heartbeat);
     for (int i = 0; i < 10; ++i) {
         program.send(SIGINT);
-        std::optional<std::string> line;
-        do
-            line = program.line();
-        while (line == heartbeat);
-        ASSERT_EQ(line, interruptAnswer) << "answer " << i;
+        ASSERT_EQ(nextAnswer(program), interruptAnswer) << "answer " << i;
     }
     EXPECT_TRUE(program.running());
 }
@@ -194,14 +201,18 @@ TEST(Signals, BurstOfSignalsKeepsEveryLineWhole)
         program.send(i % 2 == 0 ? SIGINT : SIGQUIT);
         std::this_thread::sleep_for(1ms);
     }
+    // Signals that are still pending when the same one comes again merge,
+    // so there may be fewer answers than signals.
     int interrupts = 0;
     int quits = 0;
-    while (std::optional<std::string> line = program.line(1500ms)) {
+    const Clock::time_point deadline = Clock::now() + 2s;
+    while (interrupts + quits < 200) {
+        std::optional<std::string> line = program.line(deadline - Clock::now());
+        if (!line)
+            break;
         ASSERT_TRUE(line == heartbeat || line == interruptAnswer || line == quitAnswer) << *line;
         interrupts += line == interruptAnswer;
         quits += line == quitAnswer;
-        if (interrupts + quits >= 200)
-            break;
     }
     EXPECT_GT(interrupts, 0);
     EXPECT_GT(quits, 0);
@@ -258,13 +269,9 @@ TEST(Signals, AnswersKeysTypedOnItsTerminal)
     Program program(Output::terminal);
     ASSERT_EQ(program.line(), heartbeat);
     program.type("\x03"); // Ctrl+C
-    std::optional<std::string> line = program.line();
-    EXPECT_EQ(line, interruptAnswer);
+    EXPECT_EQ(nextAnswer(program), interruptAnswer);
     program.type("\x1c"); // Ctrl+Backslash
-    do
-        line = program.line();
-    while (line == heartbeat);
-    EXPECT_EQ(line, quitAnswer);
+    EXPECT_EQ(nextAnswer(program), quitAnswer);
     EXPECT_TRUE(program.running());
 }
 
