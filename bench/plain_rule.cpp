@@ -12,12 +12,12 @@ int main()
 {
     std::ifstream in("coefficients.txt", std::ios::binary);
     const std::string content{std::istreambuf_iterator<char>(in), {}};
-    const std::size_t first = content.find(' ');
-    const std::size_t second = content.find(' ', first + 1);
-    const std::string_view all = content;
-    const double a = plainRule(all.substr(0, first));
-    const double b = plainRule(all.substr(first + 1, second - first - 1));
-    const double c = plainRule(all.substr(second + 1));
+    const std::optional<std::array<std::string_view, 3>> fields = threeFields(content);
+    if (!fields)
+        return 1;
+    const double a = plainRule((*fields)[0]);
+    const double b = plainRule((*fields)[1]);
+    const double c = plainRule((*fields)[2]);
     MessageBuffer buffer;
     const std::string_view message = rootsMessage(a, b, c, buffer);
     return std::fwrite(message.data(), 1, message.size(), stdout) == message.size() ? 0 : 1;

@@ -30,20 +30,6 @@ bool validField(std::string_view field)
     return points <= 1;
 }
 
-// The fields between the spaces, if there are exactly three of them.
-std::optional<std::array<std::string_view, 3>> threeFields(std::string_view content)
-{
-    std::array<std::string_view, 3> fields;
-    for (std::size_t i = 0; i < 3; ++i) {
-        const std::size_t space = content.find(' ');
-        if ((space == std::string_view::npos) != (i == 2))
-            return std::nullopt;
-        fields[i] = content.substr(0, space);
-        content.remove_prefix(i == 2 ? content.size() : space + 1);
-    }
-    return fields;
-}
-
 void check(bool holds)
 {
     if (!holds)

@@ -1,7 +1,23 @@
 #pragma once
 
+#include <array>
 #include <cmath>
+#include <optional>
 #include <string_view>
+
+// The fields between the spaces, if there are exactly three of them.
+inline std::optional<std::array<std::string_view, 3>> threeFields(std::string_view content)
+{
+    std::array<std::string_view, 3> fields;
+    for (std::size_t i = 0; i < 3; ++i) {
+        const std::size_t space = content.find(' ');
+        if ((space == std::string_view::npos) != (i == 2))
+            return std::nullopt;
+        fields[i] = content.substr(0, space);
+        content.remove_prefix(i == 2 ? content.size() : space + 1);
+    }
+    return fields;
+}
 
 // The conversion of a valid field as plainly stated: every digit goes
 // through the arithmetic, with no shortcut for long fields.
