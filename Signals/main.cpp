@@ -2,6 +2,8 @@
 #include <csignal>
 #include <string_view>
 
+#include <poll.h>
+#include <sys/timerfd.h>
 #include <unistd.h>
 
 namespace {
@@ -10,13 +12,20 @@ constexpr std::string_view heartbeat = "Я работаю\n";
 constexpr std::string_view interruptAnswer = "Не мешай мне работать\n";
 constexpr std::string_view quitAnswer = "Тебе не прервать меня\n";
 
-// One write a line, straight to the descriptor: a line is never split by
-// another, and the lines of the loop and of the handler keep their order
-// on a pipe or in a file as well.
+// Writes the whole line straight to the descriptor, finishing it after a
+// short count: a stalled terminal that a signal interrupts returns one.
+// Safe inside a signal handler.
 void writeLine(std::string_view line)
 {
-    // A failed write has no one to tell.
-    [[maybe_unused]] ssize_t written = write(STDOUT_FILENO, line.data(), line.size());
+    while (!line.empty()) {
+        const ssize_t n = write(STDOUT_FILENO, line.data(), line.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        // A failed write has no one to tell.
+        if (n <= 0)
+            return;
+        line.remove_prefix(static_cast<std::size_t>(n));
+    }
 }
 
 void handlerSign(int sig)
@@ -29,17 +38,61 @@ void handlerSign(int sig)
     errno = savedErrno;
 }
 
+// Waits a second with SIGINT and SIGQUIT let through by mask, and ends as
+// soon as one of them has been answered. The second is kept on a timer:
+// after a stop it has already run out, so SIGCONT brings the next heartbeat
+// at once, where a poll timeout would start again with what was left.
+void pauseOneSecond(int timer, const sigset_t &mask)
+{
+    constexpr itimerspec fromNow{{0, 0}, {1, 0}};
+    pollfd expiry{timer, POLLIN, 0};
+    if (timer >= 0 && timerfd_settime(timer, 0, &fromNow, nullptr) == 0) {
+        (void)ppoll(&expiry, 1, nullptr, &mask);
+        return;
+    }
+    // Without a timer, as when the parent left no descriptor free.
+    timespec oneSecond = fromNow.it_value;
+    (void)ppoll(nullptr, 0, &oneSecond, &mask);
+}
+
+sigset_t answeredSignals()
+{
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGINT);
+    sigaddset(&set, SIGQUIT);
+    return set;
+}
+
 } // namespace
 
 int main()
 {
-    // The library's signal() keeps the handler installed after each
-    // delivery. It cannot fail for these two signals.
-    (void)signal(SIGINT, handlerSign);
-    (void)signal(SIGQUIT, handlerSign);
+    const sigset_t answered = answeredSignals();
+
+    // As the library's signal() installs it: restarting calls and staying
+    // installed. Both signals are held while either is answered, so answers
+    // come whole and in the order of delivery.
+    struct sigaction action {};
+    action.sa_handler = handlerSign;
+    action.sa_mask = answered;
+    action.sa_flags = SA_RESTART;
+    (void)sigaction(SIGINT, &action, nullptr);
+    (void)sigaction(SIGQUIT, &action, nullptr);
+
+    // The two signals are held except during the pause, so an answer never
+    // lands inside a heartbeat. The pause lets them through atomically: one
+    // that came while a heartbeat was written ends the pause at once, and
+    // the next heartbeat follows. Any other signal the parent blocked stays
+    // blocked.
+    sigset_t pauseMask;
+    (void)sigprocmask(SIG_BLOCK, &answered, &pauseMask);
+    sigdelset(&pauseMask, SIGINT);
+    sigdelset(&pauseMask, SIGQUIT);
+
+    const int timer = timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC);
     for (;;) {
         writeLine(heartbeat);
-        // A signal ends the sleep early; the next heartbeat then follows at once.
-        sleep(1);
+        pauseOneSecond(timer, pauseMask);
     }
 }

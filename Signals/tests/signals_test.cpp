@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -26,31 +27,43 @@ const std::string heartbeat = "Я работаю";
 const std::string interruptAnswer = "Не мешай мне работать";
 const std::string quitAnswer = "Тебе не прервать меня";
 
-enum class Output { pipe, terminal };
+// A pipe, or a pseudo-terminal that is the program's controlling terminal,
+// in the line discipline's cooked mode or in raw mode.
+enum class Output { pipe, terminal, rawTerminal };
 
-// The program, started with its output on a pipe or on a pseudo-terminal
-// that is its controlling terminal, and killed by its PID at the end.
+// The program, started with its output on a pipe or on a pseudo-terminal,
+// with the given signals blocked as a parent may leave them, and killed by
+// its PID at the end.
 class Program {
 public:
-    explicit Program(Output output, const fs::path &dir = fs::temp_directory_path())
+    explicit Program(Output output, const fs::path &dir = fs::temp_directory_path(),
+                     std::initializer_list<int> blocked = {})
     {
         int child = -1;
         if (output == Output::pipe) {
+            // Close-on-exec: the program must not hold its own reader.
             int ends[2];
-            EXPECT_EQ(pipe(ends), 0);
+            EXPECT_EQ(pipe2(ends, O_CLOEXEC), 0);
             out = ends[0];
             child = ends[1];
         } else {
             EXPECT_EQ(openpty(&out, &child, nullptr, nullptr, nullptr), 0);
+            EXPECT_EQ(fcntl(out, F_SETFD, FD_CLOEXEC), 0);
             // Keystrokes are not echoed, so that output lines compare whole.
             termios mode{};
             EXPECT_EQ(tcgetattr(out, &mode), 0);
             mode.c_lflag &= ~tcflag_t{ECHO};
+            if (output == Output::rawTerminal)
+                cfmakeraw(&mode);
             EXPECT_EQ(tcsetattr(out, TCSANOW, &mode), 0);
         }
+        sigset_t mask;
+        sigemptyset(&mask);
+        for (int sig : blocked)
+            sigaddset(&mask, sig);
         pid = fork();
         if (pid == 0)
-            exec(output, child, dir);
+            exec(output, child, dir, mask);
         close(child);
     }
 
@@ -60,7 +73,8 @@ public:
             kill(pid, SIGKILL);
             waitpid(pid, nullptr, 0);
         }
-        close(out);
+        if (out >= 0)
+            close(out);
     }
 
     Program(const Program &) = delete;
@@ -99,6 +113,13 @@ public:
         }
     }
 
+    // Closes the reading end of the program's output.
+    void closeOutput()
+    {
+        ASSERT_EQ(close(out), 0);
+        out = -1;
+    }
+
     bool running()
     {
         int result = 0;
@@ -117,15 +138,18 @@ public:
     }
 
 private:
-    [[noreturn]] static void exec(Output output, int child, const fs::path &dir)
+    [[noreturn]] static void exec(Output output, int child, const fs::path &dir, const sigset_t &blocked)
     {
-        if (output == Output::terminal && (setsid() < 0 || ioctl(child, TIOCSCTTY, 0) != 0))
+        const bool terminal = output != Output::pipe;
+        if (terminal && (setsid() < 0 || ioctl(child, TIOCSCTTY, 0) != 0))
             _exit(126);
-        sigset_t none;
-        sigemptyset(&none);
-        sigprocmask(SIG_SETMASK, &none, nullptr);
+        // A group of its own whose parent is in the session, as a shell's
+        // job: the terminal stop signals are then not discarded.
+        if (!terminal && setpgid(0, 0) != 0)
+            _exit(126);
+        sigprocmask(SIG_SETMASK, &blocked, nullptr);
         dup2(child, STDOUT_FILENO);
-        if (output == Output::terminal)
+        if (terminal)
             dup2(child, STDIN_FILENO);
         if (chdir(dir.c_str()) != 0)
             _exit(126);
@@ -148,6 +172,31 @@ std::optional<std::string> nextAnswer(Program &program, Clock::duration timeout 
         line = program.line(deadline - Clock::now());
     while (line == heartbeat);
     return line;
+}
+
+// The lines that come until the deadline, counted by kind; any line that
+// is none of the three is kept whole for the failure message.
+struct Lines {
+    int heartbeats = 0;
+    int interrupts = 0;
+    int quits = 0;
+    std::vector<std::string> broken;
+};
+
+Lines linesUntil(Program &program, Clock::time_point deadline)
+{
+    Lines lines;
+    while (std::optional<std::string> line = program.line(deadline - Clock::now())) {
+        if (line == heartbeat)
+            ++lines.heartbeats;
+        else if (line == interruptAnswer)
+            ++lines.interrupts;
+        else if (line == quitAnswer)
+            ++lines.quits;
+        else
+            lines.broken.push_back(*line);
+    }
+    return lines;
 }
 
 TEST(Signals, BeatsOnceASecond)
@@ -273,6 +322,106 @@ TEST(Signals, AnswersKeysTypedOnItsTerminal)
     program.type("\x1c"); // Ctrl+Backslash
     EXPECT_EQ(nextAnswer(program), quitAnswer);
     EXPECT_TRUE(program.running());
+}
+
+TEST(Signals, StalledTerminalKeepsEveryLineWhole)
+{
+    // Nobody reads the terminal while the signals come, so its buffer fills
+    // and the answers' writes block; later signals must not cut them.
+    for (Output output : {Output::terminal, Output::rawTerminal}) {
+        Program program(output);
+        ASSERT_EQ(program.line(), heartbeat);
+        for (int i = 0; i < 1500; ++i) {
+            program.send(i % 50 == 49 ? SIGQUIT : SIGINT);
+            std::this_thread::sleep_for(100us);
+        }
+        const Lines lines = linesUntil(program, Clock::now() + 2s);
+        EXPECT_EQ(lines.broken, std::vector<std::string>{});
+        EXPECT_GT(lines.interrupts, 100);
+        EXPECT_GT(lines.quits, 0);
+        EXPECT_TRUE(program.running());
+    }
+}
+
+TEST(Signals, DenseBurstOnAPipeKeepsEveryLineWhole)
+{
+    Program program(Output::pipe);
+    ASSERT_EQ(program.line(), heartbeat);
+    for (int i = 0; i < 2000; ++i)
+        program.send(i % 2 == 0 ? SIGINT : SIGQUIT);
+    const Lines lines = linesUntil(program, Clock::now() + 1500ms);
+    EXPECT_EQ(lines.broken, std::vector<std::string>{});
+    EXPECT_GT(lines.interrupts, 0);
+    EXPECT_GT(lines.quits, 0);
+    EXPECT_TRUE(program.running());
+}
+
+TEST(Signals, InterruptSentBeforeQuitIsAnsweredFirst)
+{
+    Program program(Output::pipe);
+    for (int i = 0; i < 20; ++i) {
+        ASSERT_EQ(program.line(), heartbeat) << "round " << i;
+        std::this_thread::sleep_for(20ms); // into the sleep
+        program.send(SIGINT);
+        program.send(SIGQUIT);
+        ASSERT_EQ(nextAnswer(program), interruptAnswer) << "round " << i;
+        ASSERT_EQ(nextAnswer(program), quitAnswer) << "round " << i;
+    }
+}
+
+TEST(Signals, QuitSentBeforeInterruptGetsBothAnswered)
+{
+    // Two signals pending together are delivered lowest number first, so
+    // only the answers themselves, not their order, are certain here.
+    Program program(Output::pipe);
+    for (int i = 0; i < 20; ++i) {
+        ASSERT_EQ(program.line(), heartbeat) << "round " << i;
+        std::this_thread::sleep_for(20ms);
+        program.send(SIGQUIT);
+        program.send(SIGINT);
+        const std::optional<std::string> first = nextAnswer(program);
+        const std::optional<std::string> second = nextAnswer(program);
+        ASSERT_TRUE(first && second) << "round " << i;
+        EXPECT_TRUE((*first == interruptAnswer && *second == quitAnswer) ||
+                    (*first == quitAnswer && *second == interruptAnswer))
+            << *first << " / " << *second;
+    }
+}
+
+TEST(Signals, AnswersSignalsItsParentLeftBlocked)
+{
+    Program program(Output::pipe, fs::temp_directory_path(), {SIGINT, SIGQUIT, SIGTERM});
+    ASSERT_EQ(program.line(), heartbeat);
+    program.send(SIGINT);
+    EXPECT_EQ(nextAnswer(program), interruptAnswer);
+    program.send(SIGQUIT);
+    EXPECT_EQ(nextAnswer(program), quitAnswer);
+    // Every other signal keeps the mask it came with: SIGTERM stays pending.
+    program.send(SIGTERM);
+    EXPECT_EQ(program.ended(500ms), std::nullopt);
+}
+
+TEST(Signals, TerminalStopPausesItAndContinueBeatsAtOnce)
+{
+    Program program(Output::pipe);
+    ASSERT_EQ(program.line(), heartbeat);
+    std::this_thread::sleep_for(200ms); // into the sleep
+    program.send(SIGTSTP);
+    EXPECT_EQ(program.line(1500ms), std::nullopt);
+    program.send(SIGCONT);
+    EXPECT_EQ(program.line(500ms), heartbeat);
+    EXPECT_TRUE(program.running());
+}
+
+TEST(Signals, ClosedReaderEndsItBySigpipe)
+{
+    Program program(Output::pipe);
+    ASSERT_EQ(program.line(), heartbeat);
+    program.closeOutput();
+    const std::optional<int> status = program.ended(3s);
+    ASSERT_TRUE(status.has_value());
+    EXPECT_TRUE(WIFSIGNALED(*status));
+    EXPECT_EQ(WTERMSIG(*status), SIGPIPE);
 }
 
 } // namespace
