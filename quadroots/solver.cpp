@@ -1,7 +1,9 @@
 #include "solver.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -22,23 +24,78 @@ std::string_view printed(const MessageBuffer &buffer, int length)
     return {buffer.data(), static_cast<std::size_t>(length)};
 }
 
-// x1 is the root with +√D. The textbook formula loses the root of smaller
-// magnitude to cancellation when b² dwarfs 4ac; Vieta's relation x1·x2 = c/a
-// gives it from the other one. Infinite coefficients and a zero b or c keep
-// the textbook roots.
-std::string_view twoRoots(double a, double b, double c, double D, MessageBuffer &buffer)
+// The binary exponents by which a root of the equation as given must be
+// scaled to become a root of the one to be solved: the textbook roots by
+// 2^x, Vieta's c / q by 2^small.
+struct Scale {
+    int x;
+    int small;
+};
+
+// The sentence for a·x² + b·x + c = 0 with discriminant D, the roots scaled
+// as scale says. x1 is the root with +√D. The textbook formula loses the
+// root of smaller magnitude to cancellation when b² dwarfs 4ac; with vieta,
+// the relation x1·x2 = c/a gives it from the other one.
+std::string_view quadraticMessage(double a, double b, double c, double D, Scale scale, bool vieta,
+                                  MessageBuffer &buffer)
 {
-    double s = std::sqrt(D);
-    double x1 = (s - b) / (a + a);
-    double x2 = (-b - s) / (a + a);
-    if (std::isfinite(a) && std::isfinite(b) && std::isfinite(c) && b != 0 && c != 0) {
-        double q = -(b + std::copysign(s, b)) / 2;
-        if (b > 0)
-            x1 = c / q;
-        else
-            x2 = c / q;
+    if (std::isnan(D) || D < 0)
+        return noRoots;
+    if (D == 0) {
+        const double x = std::scalbn(-b / (a + a), scale.x);
+        return printed(buffer, std::snprintf(buffer.data(), buffer.size(), oneRoot, x));
+    }
+    const double s = std::sqrt(D);
+    double x1 = std::scalbn((s - b) / (a + a), scale.x);
+    double x2 = std::scalbn((-b - s) / (a + a), scale.x);
+    if (vieta) {
+        const double q = -(b + std::copysign(s, b)) / 2;
+        (std::signbit(b) ? x2 : x1) = std::scalbn(c / q, scale.small);
     }
     return printed(buffer, std::snprintf(buffer.data(), buffer.size(), twoRootsFormat, x1, x2));
+}
+
+// A finite non-zero x as m·2^e with 1 <= |m| < 2; exact, subnormals too.
+struct Split {
+    double m;
+    int e;
+};
+
+Split split(double x)
+{
+    const int e = std::ilogb(x);
+    return {std::scalbn(x, -e), e};
+}
+
+// The same equation for finite a, b, c whose discriminant leaves the range
+// of doubles, solved on the mantissas of a and c and on b' = b / 2^s, with
+// s chosen from the binary exponents so that the larger of b'² and
+// 4·ma·mc·2^(ea + ec - 2s) = 4ac / 2^(2s) lies between 1 and 16; the
+// smaller one may underflow where it cannot change D' = D / 2^(2s). Then
+// x = (-b' ± √D') / (2·ma) · 2^(s - ea) and c / q = mc / q' · 2^(ec - s).
+// Scaling by powers of two is exact, so where nothing over- or underflowed
+// this gives the bits of the plain formulas.
+std::string_view rescaledMessage(double a, double b, double c, MessageBuffer &buffer)
+{
+    const Split sa = split(a);
+    const Split sb = b != 0 ? split(b) : Split{b, 0};
+    const Split sc = c != 0 ? split(c) : Split{c, 0};
+    // ceil((ea + ec) / 2), so that the 4ac term is at least 2 at s = half.
+    const int half = (sa.e + sc.e + 1) >> 1;
+    const int s = b == 0 ? half : c == 0 ? sb.e : std::max(sb.e, half);
+
+    const double bs = std::scalbn(b, -s);
+    const double D = std::pow(bs, 2) - std::scalbn(4 * sa.m * sc.m, sa.e + sc.e - 2 * s);
+    return quadraticMessage(sa.m, bs, sc.m, D, {s - sa.e, sc.e - s}, b != 0 && c != 0, buffer);
+}
+
+// Whether computing D = b² - (4a)·c for finite a, b, c left the range of
+// doubles: an overflow anywhere shows as an infinite or NaN D, and b² or
+// (4a)·c below the smallest normal double has lost precision.
+bool outOfRange(double b, double c, double b2, double ac4, double D)
+{
+    constexpr double smallest = std::numeric_limits<double>::min();
+    return !std::isfinite(D) || (b != 0 && b2 < smallest) || (c != 0 && std::fabs(ac4) < smallest);
 }
 
 // Writes all of bytes, short only on an error.
@@ -63,14 +120,15 @@ std::string_view rootsMessage(double a, double b, double c, MessageBuffer &buffe
         return printed(buffer, std::snprintf(buffer.data(), buffer.size(), oneSolution, x));
     }
 
-    double D = std::pow(b, 2) - (4 * a) * c;
-    if (std::isnan(D) || D < 0)
-        return noRoots;
-    if (D == 0) {
-        double x = -b / (a + a);
-        return printed(buffer, std::snprintf(buffer.data(), buffer.size(), oneRoot, x));
-    }
-    return twoRoots(a, b, c, D, buffer);
+    const double b2 = std::pow(b, 2);
+    const double ac4 = (4 * a) * c;
+    const double D = b2 - ac4;
+    // Infinite coefficients keep the plain IEEE arithmetic.
+    if (!std::isfinite(a) || !std::isfinite(b) || !std::isfinite(c))
+        return quadraticMessage(a, b, c, D, {0, 0}, false, buffer);
+    if (outOfRange(b, c, b2, ac4, D))
+        return rescaledMessage(a, b, c, buffer);
+    return quadraticMessage(a, b, c, D, {0, 0}, b != 0 && c != 0, buffer);
 }
 
 void writeResult(const char *name, std::string_view message)

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <optional>
 #include <string_view>
 
@@ -49,6 +50,67 @@ void checkShortInteger(std::string_view field, double value)
     check(std::signbit(value) == negative);
 }
 
+// "%.2f" of a double: fixed notation with two decimals, or inf or nan.
+bool printedNumber(std::string_view text)
+{
+    if (text.starts_with('-'))
+        text.remove_prefix(1);
+    if (text == "inf" || text == "nan")
+        return true;
+    const std::size_t point = text.find('.');
+    if (point == 0 || point == std::string_view::npos || text.size() != point + 3)
+        return false;
+    return text.find_first_not_of("0123456789.") == std::string_view::npos &&
+           text.find('.', point + 1) == std::string_view::npos;
+}
+
+// Whether the sentence is one of the six, the numbered ones with their
+// count of well-printed numbers.
+bool oneOfTheSentences(std::string_view sentence)
+{
+    for (std::string_view fixed :
+         {"Уравнение имеет бесконечно много решений.", "Уравнение не имеет решений.", "Корней нет"})
+        if (sentence == fixed)
+            return true;
+    for (std::string_view prefix : {"Уравнение имеет одно решение: x = ", "Корень один: "})
+        if (sentence.starts_with(prefix))
+            return printedNumber(sentence.substr(prefix.size()));
+    constexpr std::string_view two = "Корни уравнения: ";
+    if (!sentence.starts_with(two))
+        return false;
+    const std::string_view roots = sentence.substr(two.size());
+    const std::size_t comma = roots.find(", ");
+    return comma != std::string_view::npos && printedNumber(roots.substr(0, comma)) &&
+           printedNumber(roots.substr(comma + 2));
+}
+
+// For finite coefficients, the largest magnitude of a real root, worked
+// out in long double, whose range holds every b² and 4ac of doubles.
+long double largestRoot(double a, double b, double c)
+{
+    const long double la = a, lb = b, lc = c;
+    if (a == 0)
+        return b == 0 ? 0 : std::fabs(lc / lb);
+    const long double D = lb * lb - 4 * la * lc;
+    return D < 0 ? 0 : (std::fabs(lb) + std::sqrt(D)) / (2 * std::fabs(la));
+}
+
+// The sentence is one of the six and fits its buffer; for finite
+// coefficients it shows no nan, and inf only for a root truly beyond the
+// largest double.
+void checkSentence(double a, double b, double c)
+{
+    MessageBuffer buffer;
+    const std::string_view sentence = rootsMessage(a, b, c, buffer);
+    check(sentence.size() < messageCapacity);
+    check(oneOfTheSentences(sentence));
+    if (!std::isfinite(a) || !std::isfinite(b) || !std::isfinite(c))
+        return;
+    check(sentence.find("nan") == std::string_view::npos);
+    if (sentence.find("inf") != std::string_view::npos)
+        check(largestRoot(a, b, c) > std::numeric_limits<double>::max() * (1 - 0x1p-40L));
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
@@ -68,7 +130,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
               std::bit_cast<std::uint64_t>(plainRule((*fields)[i])));
         checkShortInteger((*fields)[i], values[i]);
     }
-    MessageBuffer buffer;
-    check(rootsMessage(triple->a, triple->b, triple->c, buffer).size() < messageCapacity);
+    checkSentence(triple->a, triple->b, triple->c);
     return 0;
 }
