@@ -88,7 +88,9 @@ bool oneOfTheSentences(std::string_view sentence)
 // out in long double, whose range holds every b² and 4ac of doubles.
 long double largestRoot(double a, double b, double c)
 {
-    const long double la = a, lb = b, lc = c;
+    const long double la = a;
+    const long double lb = b;
+    const long double lc = c;
     if (a == 0)
         return b == 0 ? 0 : std::fabs(lc / lb);
     const long double D = lb * lb - 4 * la * lc;
