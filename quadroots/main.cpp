@@ -1,6 +1,8 @@
 #include "reader.h"
 #include "solver.h"
 
+#include <csignal>
+
 namespace {
 
 constexpr char invalidData[] = "Файл содержит символы или другие некорректные данные";
@@ -15,6 +17,11 @@ int error(const char *name)
 
 int main()
 {
+    // The exit status is always 0: a closed standard output or a file size
+    // limit makes a write fail like any other, silently, instead of ending
+    // the program. Ignoring a signal cannot fail.
+    (void)signal(SIGPIPE, SIG_IGN);
+    (void)signal(SIGXFSZ, SIG_IGN);
     const char *fileResult = "result.txt";
     if (std::optional<Coefficients> triple = readFile("coefficients.txt"))
         writeRootsToFile(fileResult, triple->a, triple->b, triple->c);

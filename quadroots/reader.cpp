@@ -1,14 +1,12 @@
 #include "reader.h"
 
-#include <array>
+#include <bit>
 #include <cmath>
-#include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <limits>
 
+#include <emmintrin.h>
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,56 +14,76 @@ namespace {
 
 constexpr char readError[] = "Ошибка чтения файла";
 
+// Past 10^308 the power is infinite and a fraction digit adds exactly zero.
+constexpr int finitePowers = std::numeric_limits<double>::max_exponent10;
+
+char readBuffer[readBufferSize];
+
 bool isDigit(char ch)
 {
     return ch >= '0' && ch <= '9';
 }
 
-// Whether the eight bytes at p are all digits. A byte is a digit exactly
-// when neither subtracting '0' from it nor adding 0x46 ('9' + 0x46 = 0x7F)
-// sets its high bit. Borrows and carries only run upwards from a non-digit,
-// so the lowest one always shows.
-bool eightDigits(const char *p)
+// The sixteen bytes at p less '0', wrapping: the bytes from '0' to '0' + n
+// are those whose offset, taken unsigned, is at most n.
+__m128i offsets(const char *p)
 {
-    std::uint64_t w;
-    std::memcpy(&w, p, sizeof w);
-    return (((w - 0x3030303030303030) | (w + 0x4646464646464646)) & 0x8080808080808080) == 0;
+    return _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p)), _mm_set1_epi8('0'));
 }
 
-// The end of the run of digits that starts at i.
-int digitsEnd(int i, int end, const char *arr)
+// The bits of the offsets that are at most span.
+unsigned withinSpan(__m128i offsets, __m128i span)
 {
-    while (end - i >= 8 && eightDigits(arr + i))
-        i += 8;
-    while (i < end && isDigit(arr[i]))
-        ++i;
-    return i;
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(offsets, span), span)));
 }
 
-// The digits arr[start, end) accumulated as value * 10 + d. Leading zeros
-// keep the value at zero and an infinite value stays infinite, so only the
-// digits in between, at most 309 of them, take part in the arithmetic.
-double integerValue(int start, int end, const char *arr)
+// Skips the bytes from '0' to highest, sixty-four and then sixteen at a
+// time; of sixty-four, only the largest offset needs a test.
+const char *skipRange(const char *p, const char *end, char highest)
 {
-    while (start < end && arr[start] == '0')
-        ++start;
-    double value = 0.0;
-    for (int i = start; i < end && !std::isinf(value); ++i)
-        value = value * 10 + (arr[i] - '0');
-    return value;
+    const __m128i span = _mm_set1_epi8(static_cast<char>(highest - '0'));
+    while (end - p >= 64) {
+        const __m128i largest = _mm_max_epu8(_mm_max_epu8(offsets(p), offsets(p + 16)),
+                                             _mm_max_epu8(offsets(p + 32), offsets(p + 48)));
+        if (withinSpan(largest, span) != 0xFFFF)
+            break;
+        p += 64;
+    }
+    while (end - p >= 16) {
+        const unsigned marks = withinSpan(offsets(p), span);
+        if (marks != 0xFFFF)
+            return p + std::countr_one(marks);
+        p += 16;
+    }
+    while (p != end && *p >= '0' && *p <= highest)
+        ++p;
+    return p;
 }
 
-// Adds the fraction digits arr[start, end) one by one, each as d / 10^drob.
-// Past 10^308 the power is infinite and a digit adds exactly zero, so only
-// the first 308 digits take part.
-double addFraction(double value, int start, int end, const char *arr)
+// Integer digits fold as value * 10 + d. Leading zeros keep the value at
+// zero and an infinite value stays infinite, so only the digits in between,
+// at most 310 of them, take part in the arithmetic.
+const char *takeInteger(Field &field, const char *p, const char *end)
 {
-    constexpr int finitePowers = std::numeric_limits<double>::max_exponent10;
-    const int last = end - start > finitePowers ? start + finitePowers : end;
-    int drob = 1;
-    for (int i = start; i < last; ++i, ++drob)
-        value = value + (arr[i] - '0') / std::pow(10.0, drob);
-    return value;
+    if (field.value == 0)
+        p = skipRange(p, end, '0');
+    for (; p != end && isDigit(*p) && !std::isinf(field.value); ++p)
+        field.value = field.value * 10 + (*p - '0');
+    return skipRange(p, end, '9');
+}
+
+// Fraction digits are added one by one, each as d / 10^drob.
+const char *takeFraction(Field &field, const char *p, const char *end)
+{
+    for (; p != end && isDigit(*p) && field.drob <= finitePowers; ++p, ++field.drob)
+        field.value = field.value + (*p - '0') / std::pow(10.0, field.drob);
+    return skipRange(p, end, '9');
+}
+
+// A multiplication, so that a lone minus sign gives -0.0.
+double fieldValue(const Field &field)
+{
+    return field.value * field.znak;
 }
 
 std::optional<Coefficients> unreadable()
@@ -75,122 +93,103 @@ std::optional<Coefficients> unreadable()
     return std::nullopt;
 }
 
-// The size fstat gives, or -1.
-off_t fileSize(int fd)
-{
-    struct stat st;
-    if (fstat(fd, &st) != 0)
-        return -1;
-    return st.st_size;
-}
-
-// A zeroed buffer of size bytes with all its pages in place: faulting them
-// in one by one while reading a large file would cost more than the read.
-char *mapBuffer(size_t size)
-{
-    void *p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
-    if (p == MAP_FAILED)
-        return nullptr;
-    return static_cast<char *>(p);
-}
-
-// Reads up to size bytes into buf: the count read, short only at end of
-// file, or -1 on a read error.
-ssize_t readAll(int fd, char *buf, size_t size)
-{
-    size_t done = 0;
-    while (done < size) {
-        ssize_t n = read(fd, buf + done, size - done);
-        if (n < 0)
-            return -1;
-        if (n == 0)
-            break;
-        done += static_cast<size_t>(n);
-    }
-    return static_cast<ssize_t>(done);
-}
-
 // What the bytes of an open file gave, and whether they could be read.
 struct Reading {
     std::optional<Coefficients> triple;
     bool readable;
 };
 
+// Reads to the end of the file, or until its content is known invalid. A
+// regular file whose size alone makes it invalid is not read at all; for
+// other kinds the size says nothing, so they are read whatever it is.
 Reading readOpenFile(int fd)
 {
-    off_t size = fileSize(fd);
-    if (size < 0)
+    struct stat st {};
+    if (fstat(fd, &st) != 0)
         return {std::nullopt, false};
-    if (size > maxFileSize)
+    if (S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) > maxFileSize)
         return {std::nullopt, true};
-    // One byte more, so that an empty file still gets a buffer of its own.
-    const size_t capacity = static_cast<size_t>(size) + 1;
-    char *arr = mapBuffer(capacity);
-    if (!arr)
-        return {std::nullopt, false};
-    ssize_t got = readAll(fd, arr, capacity - 1);
-    Reading reading{std::nullopt, got >= 0};
-    if (reading.readable)
-        reading.triple = parseCoefficients({arr, static_cast<size_t>(got)});
-    munmap(arr, capacity);
-    return reading;
+    Content content;
+    for (;;) {
+        const ssize_t n = read(fd, readBuffer, sizeof readBuffer);
+        if (n < 0)
+            return {std::nullopt, false};
+        if (n == 0)
+            return {coefficients(content), true};
+        if (!takeBytes(content, {readBuffer, static_cast<std::size_t>(n)}))
+            return {std::nullopt, true};
+    }
 }
 
 } // namespace
 
-std::optional<double> getCoeff(int start, int end, const char *arr)
+const char *takeField(Field &field, const char *p, const char *end)
 {
-    double znak = 1.0;
-    if (start < end && arr[start] == '-') {
-        znak = -1.0;
-        ++start;
+    if (p != end && !field.started) {
+        field.started = true;
+        if (*p == '-') {
+            field.znak = -1.0;
+            ++p;
+        }
     }
-    const int point = digitsEnd(start, end, arr);
-    double value = integerValue(start, point, arr);
-    if (point < end) {
-        if (arr[point] != '.' || digitsEnd(point + 1, end, arr) != end)
-            return std::nullopt;
-        value = addFraction(value, point + 1, end, arr);
+    for (;;) {
+        p = field.drob == 0 ? takeInteger(field, p, end) : takeFraction(field, p, end);
+        if (p == end || *p == ' ')
+            return p;
+        if (*p != '.' || field.drob != 0)
+            return nullptr;
+        field.drob = 1;
+        ++p;
     }
-    // A multiplication, so that a lone minus sign gives -0.0.
-    return value * znak;
+}
+
+std::optional<double> getCoeff(std::size_t start, std::size_t end, const char *arr)
+{
+    Field field;
+    if (takeField(field, arr + start, arr + end) != arr + end)
+        return std::nullopt;
+    return fieldValue(field);
+}
+
+bool takeBytes(Content &content, std::string_view bytes)
+{
+    content.size += bytes.size();
+    if (content.size > maxFileSize)
+        return false;
+    const char *p = bytes.data();
+    const char *const end = p + bytes.size();
+    // Every space separates, and the three fields take exactly two.
+    while ((p = takeField(content.field, p, end)) != end) {
+        if (p == nullptr || content.countSpace == content.slots.size())
+            return false;
+        content.slots[content.countSpace++] = fieldValue(content.field);
+        content.field = Field{};
+        ++p;
+    }
+    return true;
+}
+
+std::optional<Coefficients> coefficients(const Content &content)
+{
+    if (content.countSpace != content.slots.size())
+        return std::nullopt;
+    return Coefficients{content.slots[0], content.slots[1], fieldValue(content.field)};
 }
 
 std::optional<Coefficients> parseCoefficients(std::string_view content)
 {
-    const char *arr = content.data();
-    const int size = static_cast<int>(content.size());
-
-    // Every space separates, and the three fields take exactly two.
-    std::array<int, 2> index{};
-    std::size_t countSpace = 0;
-    for (std::size_t i = content.find(' '); i != std::string_view::npos; i = content.find(' ', i + 1)) {
-        if (countSpace == index.size())
-            return std::nullopt;
-        index[countSpace++] = static_cast<int>(i);
-    }
-    if (countSpace != index.size())
+    Content state;
+    if (!takeBytes(state, content))
         return std::nullopt;
-
-    std::array<double, 3> slots{};
-    int startIndex = 0;
-    for (std::size_t i = 0; i < slots.size(); ++i) {
-        const int end = i < countSpace ? index[i] : size;
-        std::optional<double> value = getCoeff(startIndex, end, arr);
-        if (!value)
-            return std::nullopt;
-        slots[i] = *value;
-        startIndex = end + 1;
-    }
-    return Coefficients{slots[0], slots[1], slots[2]};
+    return coefficients(state);
 }
 
 std::optional<Coefficients> readFile(const char *name)
 {
-    int fd = open(name, O_RDONLY);
+    const int fd = open(name, O_RDONLY);
     if (fd < 0)
         return unreadable();
-    Reading reading = readOpenFile(fd);
+    const Reading reading = readOpenFile(fd);
     close(fd);
     if (!reading.readable)
         return unreadable();

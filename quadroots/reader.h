@@ -1,6 +1,8 @@
 #pragma once
 
-#include <climits>
+#include <array>
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
@@ -11,16 +13,46 @@ struct Coefficients {
     double c;
 };
 
-// Sizes and positions in the file are ints, so a larger file is invalid data.
-inline constexpr long long maxFileSize = INT_MAX;
+// Content of 2^31 bytes or more is invalid data.
+inline constexpr std::uint64_t maxFileSize = (std::uint64_t{1} << 31) - 1;
 
-// The value of the field arr[start, end): an optional minus sign, then
-// digits with at most one point among them. Nothing otherwise.
-std::optional<double> getCoeff(int start, int end, const char *arr);
+// The file is read through one buffer of this size, however large it is.
+inline constexpr std::size_t readBufferSize = std::size_t{128} << 10;
 
-// Three fields separated by single spaces; content.size() <= maxFileSize.
+// A field as its bytes go past: the value so far, built digit by digit.
+struct Field {
+    double value = 0.0;
+    double znak = 1.0;
+    int drob = 0;         // 0 in the integer part, then the place of the next fraction digit
+    bool started = false; // a minus sign counts only as the first byte
+};
+
+// Takes the bytes of field from p up to the first space or end, and returns
+// where it stopped; nullptr once they break the syntax: an optional minus
+// sign, then digits with at most one point among them.
+const char *takeField(Field &field, const char *p, const char *end);
+
+// The value of the field arr[start, end), if it is one.
+std::optional<double> getCoeff(std::size_t start, std::size_t end, const char *arr);
+
+// The file's content as it streams past: three fields at single spaces.
+struct Content {
+    std::array<double, 2> slots{}; // the fields before the two spaces
+    std::size_t countSpace = 0;
+    Field field; // the field after the last space so far
+    std::uint64_t size = 0;
+};
+
+// Takes the next bytes of the content; false once it is known invalid.
+bool takeBytes(Content &content, std::string_view bytes);
+
+// The coefficients, once the whole content has been taken.
+std::optional<Coefficients> coefficients(const Content &content);
+
+// The coefficients of content taken whole.
 std::optional<Coefficients> parseCoefficients(std::string_view content);
 
-// The coefficients held in the file name. When the file cannot be read,
-// says so on standard output; when its content is invalid, stays silent.
+// The coefficients held in the file name, read to its end whatever kind of
+// file it is. When the file cannot be read, says so on standard output;
+// when its content is invalid, stays silent.
 std::optional<Coefficients> readFile(const char *name);

@@ -133,7 +133,7 @@ std::string_view rootsMessage(double a, double b, double c, MessageBuffer &buffe
 
 void writeResult(const char *name, std::string_view message)
 {
-    int fd = open(name, O_RDWR | O_CREAT | O_TRUNC, 0700);
+    int fd = open(name, O_WRONLY | O_CREAT | O_TRUNC, 0700);
     if (fd < 0)
         return;
     writeAll(fd, message);

@@ -4,6 +4,7 @@
 #include "reader.h"
 #include "solver.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <charconv>
@@ -113,6 +114,24 @@ void checkSentence(double a, double b, double c)
         check(largestRoot(a, b, c) > std::numeric_limits<double>::max() * (1 - 0x1p-40L));
 }
 
+// The content fed to the stream in pieces of 0 to 63 bytes, their sizes
+// drawn from a generator seeded with the content itself.
+std::optional<Coefficients> takenInPieces(std::string_view content)
+{
+    std::uint64_t seed = 1469598103934665603U;
+    for (char ch : content)
+        seed = (seed ^ static_cast<unsigned char>(ch)) * 1099511628211U;
+    Content state;
+    while (!content.empty()) {
+        seed = seed * 6364136223846793005U + 1442695040888963407U;
+        const std::size_t piece = std::min<std::size_t>(content.size(), (seed >> 58));
+        if (!takeBytes(state, content.substr(0, piece)))
+            return std::nullopt;
+        content.remove_prefix(piece);
+    }
+    return coefficients(state);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
@@ -123,8 +142,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const bool valid =
         fields && validField((*fields)[0]) && validField((*fields)[1]) && validField((*fields)[2]);
     check(triple.has_value() == valid);
+    const std::optional<Coefficients> pieces = takenInPieces(content);
+    check(pieces.has_value() == valid);
     if (!triple)
         return 0;
+    check(std::bit_cast<std::array<std::uint64_t, 3>>(*pieces) ==
+          std::bit_cast<std::array<std::uint64_t, 3>>(*triple));
 
     const std::array<double, 3> values = {triple->a, triple->b, triple->c};
     for (std::size_t i = 0; i < 3; ++i) {

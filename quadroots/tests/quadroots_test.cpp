@@ -1,12 +1,19 @@
 // Runs the built quadroots in scratch directories and compares bytes.
+#include "reader.h"
+
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
+#include <thread>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,6 +30,16 @@ const std::string readError = "Ошибка чтения файла";
 struct Outcome {
     std::string console;
     int status; // the exit status, or -1 if the program did not exit
+};
+
+// How the program is started, beyond the defaults below.
+struct Start {
+    const char *argument = nullptr;
+    std::optional<std::string> input; // on a pipe as standard input
+    bool closedOutput = false;        // standard output a pipe nobody reads
+    rlim_t addressSpace = RLIM_INFINITY;
+    rlim_t fileSize = RLIM_INFINITY;
+    uid_t user = 0; // switched to when not root
 };
 
 class Quadroots : public ::testing::Test {
@@ -55,33 +72,52 @@ protected:
     }
 
     // Runs the program in dir under umask 022 with stdout on a pipe.
-    Outcome run(const char *argument = nullptr)
+    Outcome run(const Start &start = {})
     {
         int out[2];
-        EXPECT_EQ(pipe(out), 0);
-        pid_t pid = fork();
-        if (pid == 0) {
-            if (chdir(dir.c_str()) != 0)
-                _exit(126);
-            umask(022);
-            dup2(out[1], STDOUT_FILENO);
+        int in[2];
+        EXPECT_EQ(pipe2(out, O_CLOEXEC), 0);
+        EXPECT_EQ(pipe2(in, O_CLOEXEC), 0);
+        if (start.closedOutput)
             close(out[0]);
-            close(out[1]);
-            execl(QUADROOTS_BINARY, "quadroots", argument, static_cast<char *>(nullptr));
-            _exit(127);
-        }
+        pid_t pid = fork();
+        if (pid == 0)
+            exec(start, in[0], out[1]);
         close(out[1]);
+        close(in[0]);
+        if (start.input) {
+            EXPECT_EQ(write(in[1], start.input->data(), start.input->size()),
+                      static_cast<ssize_t>(start.input->size()));
+        }
+        close(in[1]);
         Outcome result{"", -1};
         char buf[4096];
         ssize_t n;
-        while ((n = read(out[0], buf, sizeof buf)) > 0)
+        while (!start.closedOutput && (n = read(out[0], buf, sizeof buf)) > 0)
             result.console.append(buf, static_cast<std::size_t>(n));
-        close(out[0]);
+        if (!start.closedOutput)
+            close(out[0]);
         int status = 0;
         EXPECT_EQ(waitpid(pid, &status, 0), pid);
         if (WIFEXITED(status))
             result.status = WEXITSTATUS(status);
         return result;
+    }
+
+    [[noreturn]] void exec(const Start &start, int in, int out)
+    {
+        const rlimit addressSpace{start.addressSpace, start.addressSpace};
+        const rlimit fileSize{start.fileSize, start.fileSize};
+        if (chdir(dir.c_str()) != 0 || setrlimit(RLIMIT_AS, &addressSpace) != 0 ||
+            setrlimit(RLIMIT_FSIZE, &fileSize) != 0)
+            _exit(126);
+        if (start.user != 0 && (setgid(start.user) != 0 || setuid(start.user) != 0))
+            _exit(126);
+        umask(022);
+        dup2(in, STDIN_FILENO);
+        dup2(out, STDOUT_FILENO);
+        execl(QUADROOTS_BINARY, "quadroots", start.argument, static_cast<char *>(nullptr));
+        _exit(127);
     }
 
     fs::path dir;
@@ -90,7 +126,9 @@ protected:
 TEST_F(Quadroots, SolvesTheFileOfItsWorkingDirectory)
 {
     put("coefficients.txt", "1 -3 2");
-    Outcome r = run("ignored-argument");
+    Start start;
+    start.argument = "ignored-argument";
+    Outcome r = run(start);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.console, "");
     EXPECT_EQ(get("result.txt"), "Корни уравнения: 2.00, 1.00");
@@ -111,7 +149,10 @@ TEST_F(Quadroots, UnreadableFileIsReportedOnTheConsole)
     const auto missing = [](const fs::path &) {};
     const auto directory = [](const fs::path &p) { fs::create_directory(p); };
     const auto dangling = [](const fs::path &p) { fs::create_symlink("nowhere", p); };
-    for (const auto &make : {+missing, +directory, +dangling}) {
+    // A directory whose size is 0, as /proc/sys and empty ones on some file
+    // systems are: only the read tells that it is one.
+    const auto sizeless = [](const fs::path &p) { fs::create_directory_symlink("/proc/sys", p); };
+    for (const auto &make : {+missing, +directory, +dangling, +sizeless}) {
         fs::remove_all(dir / "coefficients.txt");
         fs::remove(dir / "result.txt");
         make(dir / "coefficients.txt");
@@ -166,6 +207,137 @@ TEST_F(Quadroots, ResultThatCannotBeWrittenIsLeftAlone)
     EXPECT_EQ(r.console, "");
     EXPECT_TRUE(fs::is_directory(dir / "result.txt"));
     EXPECT_TRUE(fs::is_empty(dir / "result.txt"));
+}
+
+const std::string solved = "Корни уравнения: 2.00, 1.00";
+
+TEST_F(Quadroots, ReadsAFifoToItsEnd)
+{
+    ASSERT_EQ(mkfifo((dir / "coefficients.txt").c_str(), 0600), 0);
+    // The writer waits, for two seconds at most, for the program to open
+    // the FIFO, then writes in two pieces. A reader that went away early
+    // makes its writes fail instead of raising SIGPIPE in the test.
+    std::thread writer([path = dir / "coefficients.txt"] {
+        sigset_t pipeSignal;
+        sigemptyset(&pipeSignal);
+        sigaddset(&pipeSignal, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
+        int fd = -1;
+        for (int i = 0; i < 200 && fd < 0; ++i) {
+            fd = open(path.c_str(), O_WRONLY | O_NONBLOCK);
+            if (fd < 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ASSERT_GE(fd, 0);
+        EXPECT_EQ(write(fd, "1 -3", 4), 4);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_EQ(write(fd, " 2", 2), 2);
+        close(fd);
+    });
+    Outcome r = run();
+    writer.join();
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.console, "");
+    EXPECT_EQ(get("result.txt"), solved);
+}
+
+TEST_F(Quadroots, ReadsAPipeThroughDevStdin)
+{
+    fs::create_symlink("/dev/stdin", dir / "coefficients.txt");
+    Start start;
+    start.input = "1 -3 2";
+    Outcome r = run(start);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.console, "");
+    EXPECT_EQ(get("result.txt"), solved);
+}
+
+TEST_F(Quadroots, DevicesAndSparseFilesAreAnsweredFromTheirFirstBytes)
+{
+    // Endless or 2 GiB - 1 bytes long: the first byte already is invalid.
+    fs::create_symlink("/dev/zero", dir / "zero");
+    fs::create_symlink("/dev/null", dir / "null");
+    const int fd = open((dir / "sparse").c_str(), O_WRONLY | O_CREAT, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(ftruncate(fd, (off_t{1} << 31) - 1), 0);
+    close(fd);
+    for (const char *name : {"zero", "null", "sparse"}) {
+        fs::remove(dir / "coefficients.txt");
+        fs::create_symlink(name, dir / "coefficients.txt");
+        Outcome r = run();
+        EXPECT_EQ(r.status, 0) << name;
+        EXPECT_EQ(r.console, "") << name;
+        EXPECT_EQ(get("result.txt"), invalidData) << name;
+    }
+}
+
+TEST_F(Quadroots, LargeFileIsSolvedInLittleMemory)
+{
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "the address sanitizer reserves more address space than the limit";
+#endif
+    // 48 MiB of leading zeros under a 32 MiB limit of address space.
+    put("coefficients.txt", std::string(48 << 20, '0') + "1 -3 2");
+    Start start;
+    start.addressSpace = rlim_t{32} << 20;
+    Outcome r = run(start);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.console, "");
+    EXPECT_EQ(get("result.txt"), solved);
+}
+
+TEST_F(Quadroots, FieldsCutByTheReadBufferAtEveryOffset)
+{
+    // 1.5x² - 3.25x + 1.5 = 0 after leading zeros, so that the buffer ends
+    // at each byte of the three fields in turn.
+    const std::string tail = "1.5 -3.25 1.5";
+    for (std::size_t at = 0; at <= tail.size(); ++at) {
+        put("coefficients.txt", std::string(readBufferSize - at, '0') + tail);
+        EXPECT_EQ(run().status, 0);
+        EXPECT_EQ(get("result.txt"), "Корни уравнения: 1.50, 0.67") << "cut at " << at;
+    }
+}
+
+TEST_F(Quadroots, ClosedConsoleStillExitsZero)
+{
+    // The console message then fails to go out; no SIGPIPE ends the program.
+    Start start;
+    start.closedOutput = true;
+    Outcome r = run(start);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(get("result.txt"), invalidData);
+}
+
+TEST_F(Quadroots, FileSizeLimitCutsTheResultAndStillExitsZero)
+{
+    put("coefficients.txt", "1 -3 2");
+    Start start;
+    start.fileSize = 4;
+    Outcome r = run(start);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(get("result.txt"), solved.substr(0, 4));
+}
+
+TEST_F(Quadroots, WriteOnlyResultIsWritten)
+{
+    // As root every file is writable, so the program runs as nobody there.
+    const uid_t nobody = 65534;
+    put("coefficients.txt", "1 -3 2");
+    put("result.txt", "old");
+    fs::permissions(dir / "result.txt", fs::perms(0200));
+    if (geteuid() == 0) {
+        fs::permissions(dir, fs::perms(0777));
+        ASSERT_EQ(chown((dir / "result.txt").c_str(), nobody, nobody), 0);
+    }
+    fs::permissions(dir / "coefficients.txt", fs::perms(0644));
+    Start start;
+    start.user = geteuid() == 0 ? nobody : 0;
+    Outcome r = run(start);
+    if (r.status == 127 || r.status == 126)
+        GTEST_SKIP() << "the program cannot be run as an unprivileged user here";
+    EXPECT_EQ(r.status, 0);
+    fs::permissions(dir / "result.txt", fs::perms(0600));
+    EXPECT_EQ(get("result.txt"), solved);
 }
 
 } // namespace

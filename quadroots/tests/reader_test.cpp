@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,7 @@ namespace {
 
 std::optional<double> field(std::string_view bytes)
 {
-    return getCoeff(0, static_cast<int>(bytes.size()), bytes.data());
+    return getCoeff(0, bytes.size(), bytes.data());
 }
 
 // Doubles compared bit for bit, so that -0.0 differs from 0.0.
@@ -162,6 +163,107 @@ TEST(ParseCoefficients, RejectsBadFieldsAndOtherThanTwoSpaces)
     };
     for (const char *c : cases)
         EXPECT_FALSE(parseCoefficients(c).has_value()) << c;
+}
+
+// The content fed in the pieces that cuts marks, cut at every position
+// in turn; each piece's result is the stream's, as read() would give it.
+std::optional<Coefficients> takenInPieces(std::string_view content, const std::vector<std::size_t> &cuts)
+{
+    Content state;
+    std::size_t from = 0;
+    for (std::size_t cut : cuts) {
+        if (!takeBytes(state, content.substr(from, cut - from)))
+            return std::nullopt;
+        from = cut;
+    }
+    if (!takeBytes(state, content.substr(from)))
+        return std::nullopt;
+    return coefficients(state);
+}
+
+bool sameResult(const std::optional<Coefficients> &x, const std::optional<Coefficients> &y)
+{
+    if (!x || !y)
+        return x.has_value() == y.has_value();
+    return bits(x->a) == bits(y->a) && bits(x->b) == bits(y->b) && bits(x->c) == bits(y->c);
+}
+
+TEST(TakeBytes, PiecesCutAnywhereGiveTheWholeContentsResult)
+{
+    const std::string zeros(70, '0');
+    const std::string digits = "1234567890123456789012345678901234567890123456789012345678901234567890";
+    const std::string cases[] = {
+        "1 -3 2",
+        "-.5 5. .",
+        "  ",
+        "- -0 .",
+        zeros + "1." + digits + " -" + zeros + " ." + digits,
+        "0." + zeros + "7 " + digits + digits + digits + digits + digits + " 1",
+        "1 -3 2\n",
+        "1 2 3 4",
+        "0-1 2 3",
+        "1 --2 3",
+        "1.2.3 4 5",
+        zeros + "x 1 2",
+        "1 " + digits + "." + digits + "." + " 2",
+        "1 2",
+        "",
+    };
+    for (const std::string &c : cases) {
+        const std::optional<Coefficients> whole = parseCoefficients(c);
+        for (std::size_t i = 0; i <= c.size(); ++i) {
+            EXPECT_TRUE(sameResult(takenInPieces(c, {i}), whole)) << c << " cut at " << i;
+            EXPECT_TRUE(sameResult(takenInPieces(c, {i, i}), whole)) << c << " with an empty piece at " << i;
+        }
+        std::vector<std::size_t> everyByte;
+        for (std::size_t i = 1; i < c.size(); ++i)
+            everyByte.push_back(i);
+        EXPECT_TRUE(sameResult(takenInPieces(c, everyByte), whole)) << c << " byte by byte";
+    }
+}
+
+TEST(TakeBytes, StopsAsSoonAsTheContentIsKnownInvalid)
+{
+    // Each first piece already shows the fault, whatever would follow it.
+    const std::string_view invalid[] = {
+        std::string_view("\0", 1), "1 2 3 ", "1.2.", "1-", "--", "1 x", "\357\273\277"};
+    for (std::string_view c : invalid) {
+        Content state;
+        EXPECT_FALSE(takeBytes(state, c)) << c;
+    }
+    // A valid beginning asks for more.
+    const char *const beginnings[] = {"-", "1 2", "1 2 -", ".", "0000000000000000000000000"};
+    for (const char *c : beginnings) {
+        Content state;
+        EXPECT_TRUE(takeBytes(state, c)) << c;
+    }
+}
+
+// Feeds leading zeros and then tail, size bytes in all, in pieces of 1 MiB.
+std::optional<Coefficients> paddedToSize(std::uint64_t size, std::string_view tail)
+{
+    const std::string zeros(std::size_t{1} << 20, '0');
+    Content state;
+    std::uint64_t left = size - tail.size();
+    while (left > 0) {
+        const std::size_t piece = left < zeros.size() ? static_cast<std::size_t>(left) : zeros.size();
+        if (!takeBytes(state, std::string_view(zeros).substr(0, piece)))
+            return std::nullopt;
+        left -= piece;
+    }
+    if (!takeBytes(state, tail))
+        return std::nullopt;
+    return coefficients(state);
+}
+
+TEST(TakeBytes, ContentReaching2GiBIsInvalid)
+{
+    const std::optional<Coefficients> largest = paddedToSize(maxFileSize, "1 -3 2");
+    ASSERT_TRUE(largest.has_value());
+    EXPECT_EQ(largest->a, 1);
+    EXPECT_EQ(largest->b, -3);
+    EXPECT_EQ(largest->c, 2);
+    EXPECT_FALSE(paddedToSize(maxFileSize + 1, "1 -3 2").has_value());
 }
 
 } // namespace
