@@ -1,0 +1,46 @@
+# The Debian package of both programs: cmake --workflow --preset package.
+
+set(PACKAGE_MAINTAINER "The quadroots and signals developers <quadroots-signals@example.org>"
+  CACHE STRING "Maintainer of the Debian package: a name and a contact address")
+set(package_docs ${CMAKE_INSTALL_DATAROOTDIR}/doc/quadroots-signals)
+
+install_gzipped(${PROJECT_SOURCE_DIR}/packaging/changelog ${package_docs} changelog)
+
+# The licence as a machine-readable copyright file: its notice, then its
+# text with each line indented and blank lines written as " .".
+file(READ ${PROJECT_SOURCE_DIR}/LICENSE licence)
+string(REGEX MATCH "Copyright \\(c\\) ([^\n]*)" notice "${licence}")
+set(holders "${CMAKE_MATCH_1}")
+string(REGEX REPLACE "^.*\n\n(Permission)" "\\1" terms "${licence}")
+string(STRIP "${terms}" terms)
+string(REPLACE "\n\n" "\n.\n" terms "${terms}")
+string(REPLACE "\n" "\n " terms "${terms}")
+file(WRITE ${PROJECT_BINARY_DIR}/copyright
+"Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/
+Upstream-Name: quadroots-signals
+
+Files: *
+Copyright: ${holders}
+License: Expat
+ ${terms}
+")
+install(FILES ${PROJECT_BINARY_DIR}/copyright DESTINATION ${package_docs})
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/lintian-overrides
+  DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME quadroots-signals)
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME quadroots-signals)
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Quadratic equation solver and signal-catching heartbeat, in Russian")
+set(CPACK_PACKAGE_DESCRIPTION "quadroots solves a*x^2 + b*x + c = 0 for the coefficients in
+coefficients.txt and writes the real roots into result.txt.
+signals prints a heartbeat once a second and answers Ctrl+C and
+Ctrl+Backslash instead of ending.")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${PACKAGE_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_STRIP_FILES ON)
+# File times come from SOURCE_DATE_EPOCH, or else from the last commit.
+set(CPACK_PACKAGE_SOURCE_TREE ${PROJECT_SOURCE_DIR})
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/PackageTime.cmake)
+include(CPack)
