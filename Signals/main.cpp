@@ -72,7 +72,8 @@ int main()
 
     // As the library's signal() installs it: restarting calls and staying
     // installed. Both signals are held while either is answered, so answers
-    // come whole and in the order of delivery.
+    // come whole and in the order of delivery. These calls cannot fail for
+    // these signals.
     struct sigaction action {};
     action.sa_handler = handlerSign;
     action.sa_mask = answered;

@@ -17,8 +17,6 @@ constexpr char readError[] = "Ошибка чтения файла";
 // Past 10^308 the power is infinite and a fraction digit adds exactly zero.
 constexpr int finitePowers = std::numeric_limits<double>::max_exponent10;
 
-char readBuffer[readBufferSize];
-
 bool isDigit(char ch)
 {
     return ch >= '0' && ch <= '9';
@@ -109,14 +107,15 @@ Reading readOpenFile(int fd)
         return {std::nullopt, false};
     if (S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) > maxFileSize)
         return {std::nullopt, true};
+    static char buffer[readBufferSize];
     Content content;
     for (;;) {
-        const ssize_t n = read(fd, readBuffer, sizeof readBuffer);
+        const ssize_t n = read(fd, buffer, sizeof buffer);
         if (n < 0)
             return {std::nullopt, false};
         if (n == 0)
             return {coefficients(content), true};
-        if (!takeBytes(content, {readBuffer, static_cast<std::size_t>(n)}))
+        if (!takeBytes(content, {buffer, static_cast<std::size_t>(n)}))
             return {std::nullopt, true};
     }
 }
