@@ -39,7 +39,7 @@ struct Start {
     bool closedOutput = false;        // standard output a pipe nobody reads
     rlim_t addressSpace = RLIM_INFINITY;
     rlim_t fileSize = RLIM_INFINITY;
-    uid_t user = 0; // switched to when not root
+    uid_t user = 0; // the user to run as, unless 0
 };
 
 class Quadroots : public ::testing::Test {

@@ -84,14 +84,17 @@ TEST(GetCoeff, RejectsAnythingButSignDigitsAndOnePoint)
 
 TEST(GetCoeff, EveryByteAtEveryPositionOfALongField)
 {
-    // Seventeen digits take the eight-at-a-time check twice, then one byte.
-    const std::string digits = "12345678901234567";
-    for (std::size_t at = 0; at < digits.size(); ++at) {
-        for (int byte = 0; byte < 256; ++byte) {
-            std::string bytes = digits;
-            bytes[at] = static_cast<char>(byte);
-            const bool valid = (byte >= '0' && byte <= '9') || byte == '.' || (byte == '-' && at == 0);
-            EXPECT_EQ(field(bytes).has_value(), valid) << "byte " << byte << " at " << at;
+    // 83 bytes take the sixty-four-at-a-time check, then sixteen, then
+    // three one by one; leading zeros are skipped the same way.
+    const std::string digits = std::string(8, '1') + std::string("1234567890").append(70, '5').substr(0, 75);
+    for (const std::string &base : {digits, std::string(83, '0')}) {
+        for (std::size_t at = 0; at < base.size(); ++at) {
+            for (int byte = 0; byte < 256; ++byte) {
+                std::string bytes = base;
+                bytes[at] = static_cast<char>(byte);
+                const bool valid = (byte >= '0' && byte <= '9') || byte == '.' || (byte == '-' && at == 0);
+                EXPECT_EQ(field(bytes).has_value(), valid) << base[0] << ": byte " << byte << " at " << at;
+            }
         }
     }
 }
