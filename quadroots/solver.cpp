@@ -24,9 +24,9 @@ std::string_view printed(const MessageBuffer &buffer, int length)
     return {buffer.data(), static_cast<std::size_t>(length)};
 }
 
-// The binary exponents by which a root of the equation as given must be
-// scaled to become a root of the one to be solved: the textbook roots by
-// 2^x, Vieta's c / q by 2^small.
+// The powers of two that turn the roots computed from the coefficients
+// passed into the roots wanted: 2^x for the textbook ones, 2^small for
+// Vieta's c / q; both 0 when nothing was rescaled.
 struct Scale {
     int x;
     int small;
@@ -50,7 +50,11 @@ std::string_view quadraticMessage(double a, double b, double c, double D, Scale 
     double x2 = std::scalbn((-b - s) / (a + a), scale.x);
     if (vieta) {
         const double q = -(b + std::copysign(s, b)) / 2;
-        (std::signbit(b) ? x2 : x1) = std::scalbn(c / q, scale.small);
+        const double small = std::scalbn(c / q, scale.small);
+        if (std::signbit(b))
+            x2 = small;
+        else
+            x1 = small;
     }
     return printed(buffer, std::snprintf(buffer.data(), buffer.size(), twoRootsFormat, x1, x2));
 }
