@@ -199,6 +199,18 @@ Lines linesUntil(Program &program, Clock::time_point deadline)
     return lines;
 }
 
+// The lines that come within the given time after a burst are all whole,
+// more than so many of them answer SIGINT, some answer SIGQUIT, and the
+// program still runs.
+void expectWholeAnswers(Program &program, Clock::duration within, int interrupts)
+{
+    const Lines lines = linesUntil(program, Clock::now() + within);
+    EXPECT_EQ(lines.broken, std::vector<std::string>{});
+    EXPECT_GT(lines.interrupts, interrupts);
+    EXPECT_GT(lines.quits, 0);
+    EXPECT_TRUE(program.running());
+}
+
 TEST(Signals, BeatsOnceASecond)
 {
     Program program(Output::pipe);
@@ -335,11 +347,7 @@ TEST(Signals, StalledTerminalKeepsEveryLineWhole)
             program.send(i % 50 == 49 ? SIGQUIT : SIGINT);
             std::this_thread::sleep_for(100us);
         }
-        const Lines lines = linesUntil(program, Clock::now() + 2s);
-        EXPECT_EQ(lines.broken, std::vector<std::string>{});
-        EXPECT_GT(lines.interrupts, 100);
-        EXPECT_GT(lines.quits, 0);
-        EXPECT_TRUE(program.running());
+        expectWholeAnswers(program, 2s, 100);
     }
 }
 
@@ -349,11 +357,7 @@ TEST(Signals, DenseBurstOnAPipeKeepsEveryLineWhole)
     ASSERT_EQ(program.line(), heartbeat);
     for (int i = 0; i < 2000; ++i)
         program.send(i % 2 == 0 ? SIGINT : SIGQUIT);
-    const Lines lines = linesUntil(program, Clock::now() + 1500ms);
-    EXPECT_EQ(lines.broken, std::vector<std::string>{});
-    EXPECT_GT(lines.interrupts, 0);
-    EXPECT_GT(lines.quits, 0);
-    EXPECT_TRUE(program.running());
+    expectWholeAnswers(program, 1500ms, 0);
 }
 
 TEST(Signals, InterruptSentBeforeQuitIsAnsweredFirst)

@@ -1,10 +1,10 @@
 // Checks the coefficient parser against a separate statement of the file
 // format, and each accepted value against the plain digit-by-digit rule.
+#include "pieces.h"
 #include "plain_rule.h"
 #include "reader.h"
 #include "solver.h"
 
-#include <algorithm>
 #include <array>
 #include <bit>
 #include <charconv>
@@ -14,6 +14,7 @@
 #include <limits>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -114,22 +115,20 @@ void checkSentence(double a, double b, double c)
         check(largestRoot(a, b, c) > std::numeric_limits<double>::max() * (1 - 0x1p-40L));
 }
 
-// The content fed to the stream in pieces of 0 to 63 bytes, their sizes
-// drawn from a generator seeded with the content itself.
-std::optional<Coefficients> takenInPieces(std::string_view content)
+// The content cut into pieces of 0 to 63 bytes, their sizes drawn from a
+// generator seeded with the content itself.
+std::vector<std::string_view> randomPieces(std::string_view content)
 {
     std::uint64_t seed = 1469598103934665603U;
     for (char ch : content)
         seed = (seed ^ static_cast<unsigned char>(ch)) * 1099511628211U;
-    Content state;
+    std::vector<std::string_view> pieces;
     while (!content.empty()) {
         seed = seed * 6364136223846793005U + 1442695040888963407U;
-        const std::size_t piece = std::min<std::size_t>(content.size(), (seed >> 58));
-        if (!takeBytes(state, content.substr(0, piece)))
-            return std::nullopt;
-        content.remove_prefix(piece);
+        pieces.push_back(content.substr(0, seed >> 58));
+        content.remove_prefix(pieces.back().size());
     }
-    return coefficients(state);
+    return pieces;
 }
 
 } // namespace
@@ -142,7 +141,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const bool valid =
         fields && validField((*fields)[0]) && validField((*fields)[1]) && validField((*fields)[2]);
     check(triple.has_value() == valid);
-    const std::optional<Coefficients> pieces = takenInPieces(content);
+    const std::optional<Coefficients> pieces = takenInPieces(randomPieces(content));
     check(pieces.has_value() == valid);
     if (!triple)
         return 0;

@@ -1,3 +1,4 @@
+#include "pieces.h"
 #include "plain_rule.h"
 #include "reader.h"
 
@@ -168,20 +169,17 @@ TEST(ParseCoefficients, RejectsBadFieldsAndOtherThanTwoSpaces)
         EXPECT_FALSE(parseCoefficients(c).has_value()) << c;
 }
 
-// The content fed in the pieces that cuts marks, cut at every position
-// in turn; each piece's result is the stream's, as read() would give it.
-std::optional<Coefficients> takenInPieces(std::string_view content, const std::vector<std::size_t> &cuts)
+// The content cut into pieces at the positions given, in order.
+std::vector<std::string_view> cutAt(std::string_view content, const std::vector<std::size_t> &cuts)
 {
-    Content state;
+    std::vector<std::string_view> pieces;
     std::size_t from = 0;
     for (std::size_t cut : cuts) {
-        if (!takeBytes(state, content.substr(from, cut - from)))
-            return std::nullopt;
+        pieces.push_back(content.substr(from, cut - from));
         from = cut;
     }
-    if (!takeBytes(state, content.substr(from)))
-        return std::nullopt;
-    return coefficients(state);
+    pieces.push_back(content.substr(from));
+    return pieces;
 }
 
 bool sameResult(const std::optional<Coefficients> &x, const std::optional<Coefficients> &y)
@@ -215,13 +213,14 @@ TEST(TakeBytes, PiecesCutAnywhereGiveTheWholeContentsResult)
     for (const std::string &c : cases) {
         const std::optional<Coefficients> whole = parseCoefficients(c);
         for (std::size_t i = 0; i <= c.size(); ++i) {
-            EXPECT_TRUE(sameResult(takenInPieces(c, {i}), whole)) << c << " cut at " << i;
-            EXPECT_TRUE(sameResult(takenInPieces(c, {i, i}), whole)) << c << " with an empty piece at " << i;
+            EXPECT_TRUE(sameResult(takenInPieces(cutAt(c, {i})), whole)) << c << " cut at " << i;
+            EXPECT_TRUE(sameResult(takenInPieces(cutAt(c, {i, i})), whole))
+                << c << " with an empty piece at " << i;
         }
         std::vector<std::size_t> everyByte;
         for (std::size_t i = 1; i < c.size(); ++i)
             everyByte.push_back(i);
-        EXPECT_TRUE(sameResult(takenInPieces(c, everyByte), whole)) << c << " byte by byte";
+        EXPECT_TRUE(sameResult(takenInPieces(cutAt(c, everyByte)), whole)) << c << " byte by byte";
     }
 }
 
@@ -242,21 +241,15 @@ TEST(TakeBytes, StopsAsSoonAsTheContentIsKnownInvalid)
     }
 }
 
-// Feeds leading zeros and then tail, size bytes in all, in pieces of 1 MiB.
+// Leading zeros and then tail, size bytes in all, fed in pieces of 1 MiB.
 std::optional<Coefficients> paddedToSize(std::uint64_t size, std::string_view tail)
 {
     const std::string zeros(std::size_t{1} << 20, '0');
-    Content state;
-    std::uint64_t left = size - tail.size();
-    while (left > 0) {
-        const std::size_t piece = left < zeros.size() ? static_cast<std::size_t>(left) : zeros.size();
-        if (!takeBytes(state, std::string_view(zeros).substr(0, piece)))
-            return std::nullopt;
-        left -= piece;
-    }
-    if (!takeBytes(state, tail))
-        return std::nullopt;
-    return coefficients(state);
+    std::vector<std::string_view> pieces;
+    for (std::uint64_t left = size - tail.size(); left > 0; left -= pieces.back().size())
+        pieces.push_back(std::string_view(zeros).substr(0, left < zeros.size() ? left : zeros.size()));
+    pieces.push_back(tail);
+    return takenInPieces(pieces);
 }
 
 TEST(TakeBytes, ContentReaching2GiBIsInvalid)
