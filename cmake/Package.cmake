@@ -25,8 +25,12 @@ License: Expat
  ${terms}
 ")
 install(FILES ${PROJECT_BINARY_DIR}/copyright DESTINATION ${package_docs})
+# The lintian override speaks of the Debian package, so only the package
+# has it: a plain cmake --install leaves this component out, and cpack
+# installs every component into the one package.
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/lintian-overrides
-  DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME quadroots-signals)
+  DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME quadroots-signals
+  COMPONENT debian EXCLUDE_FROM_ALL)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME quadroots-signals)
@@ -39,6 +43,8 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${PACKAGE_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
 set(CPACK_STRIP_FILES ON)
 # File times come from SOURCE_DATE_EPOCH, or else from the last commit.
 set(CPACK_PACKAGE_SOURCE_TREE ${PROJECT_SOURCE_DIR})
