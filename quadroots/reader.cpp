@@ -1,11 +1,10 @@
 #include "reader.h"
+#include "powers_of_ten.h"
+#include "scan.h"
 
-#include <bit>
 #include <cmath>
 #include <cstdio>
-#include <limits>
 
-#include <emmintrin.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,47 +14,11 @@ namespace {
 constexpr char readError[] = "Ошибка чтения файла";
 
 // Past 10^308 the power is infinite and a fraction digit adds exactly zero.
-constexpr int finitePowers = std::numeric_limits<double>::max_exponent10;
+constexpr int finitePowers = static_cast<int>(powersOfTen.size()) - 1;
 
 bool isDigit(char ch)
 {
     return ch >= '0' && ch <= '9';
-}
-
-// The sixteen bytes at p less '0', wrapping: the bytes from '0' to '0' + n
-// are those whose offset, taken unsigned, is at most n.
-__m128i offsets(const char *p)
-{
-    return _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p)), _mm_set1_epi8('0'));
-}
-
-// The bits of the offsets that are at most span.
-unsigned withinSpan(__m128i offsets, __m128i span)
-{
-    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(offsets, span), span)));
-}
-
-// Skips the bytes from '0' to highest, sixty-four and then sixteen at a
-// time; of sixty-four, only the largest offset needs a test.
-const char *skipRange(const char *p, const char *end, char highest)
-{
-    const __m128i span = _mm_set1_epi8(static_cast<char>(highest - '0'));
-    while (end - p >= 64) {
-        const __m128i largest = _mm_max_epu8(_mm_max_epu8(offsets(p), offsets(p + 16)),
-                                             _mm_max_epu8(offsets(p + 32), offsets(p + 48)));
-        if (withinSpan(largest, span) != 0xFFFF)
-            break;
-        p += 64;
-    }
-    while (end - p >= 16) {
-        const unsigned marks = withinSpan(offsets(p), span);
-        if (marks != 0xFFFF)
-            return p + std::countr_one(marks);
-        p += 16;
-    }
-    while (p != end && *p >= '0' && *p <= highest)
-        ++p;
-    return p;
 }
 
 // Integer digits fold as value * 10 + d. Leading zeros keep the value at
@@ -74,7 +37,7 @@ const char *takeInteger(Field &field, const char *p, const char *end)
 const char *takeFraction(Field &field, const char *p, const char *end)
 {
     for (; p != end && isDigit(*p) && field.drob <= finitePowers; ++p, ++field.drob)
-        field.value = field.value + (*p - '0') / std::pow(10.0, field.drob);
+        field.value = field.value + (*p - '0') / powersOfTen[static_cast<std::size_t>(field.drob)];
     return skipRange(p, end, '9');
 }
 

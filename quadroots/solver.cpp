@@ -24,6 +24,13 @@ std::string_view printed(const MessageBuffer &buffer, int length)
     return {buffer.data(), static_cast<std::size_t>(length)};
 }
 
+// The sign of a NaN is the processor's choice: x86 makes it negative, most
+// others positive. It prints as -nan on every machine, as on x86-64.
+double shown(double x)
+{
+    return std::isnan(x) ? std::copysign(x, -1.0) : x;
+}
+
 // The powers of two that turn the roots computed from the coefficients
 // passed into the roots wanted: 2^x for the textbook ones, 2^small for
 // Vieta's c / q; both 0 when nothing was rescaled.
@@ -43,7 +50,7 @@ std::string_view quadraticMessage(double a, double b, double c, double D, Scale 
         return noRoots;
     if (D == 0) {
         const double x = std::scalbn(-b / (a + a), scale.x);
-        return printed(buffer, std::snprintf(buffer.data(), buffer.size(), oneRoot, x));
+        return printed(buffer, std::snprintf(buffer.data(), buffer.size(), oneRoot, shown(x)));
     }
     const double s = std::sqrt(D);
     double x1 = std::scalbn((s - b) / (a + a), scale.x);
@@ -56,7 +63,7 @@ std::string_view quadraticMessage(double a, double b, double c, double D, Scale 
         else
             x1 = small;
     }
-    return printed(buffer, std::snprintf(buffer.data(), buffer.size(), twoRootsFormat, x1, x2));
+    return printed(buffer, std::snprintf(buffer.data(), buffer.size(), twoRootsFormat, shown(x1), shown(x2)));
 }
 
 // A finite non-zero x as m·2^e with 1 <= |m| < 2; exact, subnormals too.
@@ -89,7 +96,7 @@ std::string_view rescaledMessage(double a, double b, double c, MessageBuffer &bu
     const int s = b == 0 ? half : c == 0 ? sb.e : std::max(sb.e, half);
 
     const double bs = std::scalbn(b, -s);
-    const double D = std::pow(bs, 2) - std::scalbn(4 * sa.m * sc.m, sa.e + sc.e - 2 * s);
+    const double D = bs * bs - std::scalbn(4 * sa.m * sc.m, sa.e + sc.e - 2 * s);
     return quadraticMessage(sa.m, bs, sc.m, D, {s - sa.e, sc.e - s}, b != 0 && c != 0, buffer);
 }
 
@@ -121,10 +128,10 @@ std::string_view rootsMessage(double a, double b, double c, MessageBuffer &buffe
         if (b == 0)
             return c == 0 ? infinitelyMany : noSolution;
         double x = -c / b;
-        return printed(buffer, std::snprintf(buffer.data(), buffer.size(), oneSolution, x));
+        return printed(buffer, std::snprintf(buffer.data(), buffer.size(), oneSolution, shown(x)));
     }
 
-    const double b2 = std::pow(b, 2);
+    const double b2 = b * b;
     const double ac4 = (4 * a) * c;
     const double D = b2 - ac4;
     // Infinite coefficients keep the plain IEEE arithmetic.

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "powers_of_ten.h"
+
 #include <array>
-#include <cmath>
+#include <cstddef>
 #include <optional>
 #include <string_view>
 
@@ -20,12 +22,13 @@ inline std::optional<std::array<std::string_view, 3>> threeFields(std::string_vi
 }
 
 // The conversion of a valid field as plainly stated: every digit goes
-// through the arithmetic, with no shortcut for long fields.
+// through the arithmetic, with no shortcut for long fields. A fraction
+// digit past 10^308 would add d / infinity, zero.
 inline double plainRule(std::string_view field)
 {
     double value = 0.0;
     double znak = 1.0;
-    int drob = 0;
+    std::size_t drob = 0;
     if (!field.empty() && field[0] == '-') {
         znak = -1.0;
         field.remove_prefix(1);
@@ -35,8 +38,8 @@ inline double plainRule(std::string_view field)
             drob = 1;
         else if (drob == 0)
             value = value * 10 + (ch - '0');
-        else
-            value = value + (ch - '0') / std::pow(10.0, drob++);
+        else if (drob < powersOfTen.size())
+            value = value + (ch - '0') / powersOfTen[drob++];
     }
     return value * znak;
 }

@@ -1,9 +1,12 @@
 #include "pieces.h"
 #include "plain_rule.h"
+#include "powers_of_ten.h"
 #include "reader.h"
 
 #include <bit>
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 #include <string>
 #include <vector>
@@ -21,6 +24,16 @@ std::optional<double> field(std::string_view bytes)
 std::uint64_t bits(double x)
 {
     return std::bit_cast<std::uint64_t>(x);
+}
+
+TEST(PowersOfTen, EachIsTheNearestDouble)
+{
+    // The C library's decimal conversion rounds correctly.
+    for (std::size_t n = 0; n < powersOfTen.size(); ++n) {
+        const std::string literal = "1e" + std::to_string(n);
+        EXPECT_EQ(bits(powersOfTen[n]), bits(std::strtod(literal.c_str(), nullptr))) << literal;
+    }
+    EXPECT_TRUE(std::isinf(std::strtod("1e309", nullptr)));
 }
 
 struct FieldCase {
@@ -48,6 +61,11 @@ TEST(GetCoeff, AcceptedFieldsHaveTheirDigitByDigitValue)
         {"0.00000000000000000001", 1e-20},
         {"1.15", 1.1500000000000001},           // 1 + 0.1 + 0.05, one bit above 1.15
         {"9007199254740993", 9007199254740992}, // 2^53 + 1 rounds to even
+        // Digits at the places where a library's pow(10, n) has missed the
+        // nearest double, on one CPU or another.
+        {"0.00000000000000000000001", 1 / 1e23},
+        {"0." + std::string(125, '0') + "1", 1 / 1e126},
+        {"0." + std::string(209, '0') + "3", 3 / 1e210},
         {std::string(400, '9'), std::numeric_limits<double>::infinity()},
         {"-" + std::string(400, '9'), -std::numeric_limits<double>::infinity()},
     };
@@ -195,6 +213,7 @@ TEST(TakeBytes, PiecesCutAnywhereGiveTheWholeContentsResult)
     const std::string digits = "1234567890123456789012345678901234567890123456789012345678901234567890";
     const std::string cases[] = {
         "1 -3 2",
+        "10 -7 1", // a cut before the 0 of a value that is no longer zero
         "-.5 5. .",
         "  ",
         "- -0 .",

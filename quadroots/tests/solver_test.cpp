@@ -190,6 +190,7 @@ TEST(RootsMessage, ExactRootsWhereTheDiscriminantLeavesTheRange)
         {1, 1e-160, -1, {1, -1}},
         {1, 1e-160, 1, {}},
         {1e-200, 1, 1e-200, {-1e-200, -1e200}},
+        {1e-300, 1e-160, 0, {0, -1e140}}, // b² subnormal, not zero, and no 4ac beside it
         // Subnormal coefficients.
         {tiniest, 0, -tiniest, {1, -1}},
         {tiniest, -2 * tiniest, tiniest, {1}},
