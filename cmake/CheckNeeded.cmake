@@ -1,5 +1,7 @@
 # cmake -DBINARY=file -DNEEDED="libm.so.6;libc.so.6" -P CheckNeeded.cmake
-# Fails unless the ELF file needs exactly these shared libraries.
+# Fails unless the ELF file needs exactly these shared libraries. The
+# dynamic loader may be named beside them: arm64 and armhf binaries need it
+# for the stack protector's guard.
 execute_process(COMMAND readelf -d "${BINARY}" OUTPUT_VARIABLE dynamic RESULT_VARIABLE failed)
 if(failed)
   message(FATAL_ERROR "readelf could not read ${BINARY}")
@@ -8,7 +10,9 @@ string(REGEX MATCHALL "Shared library: \\[[^]]*\\]" entries "${dynamic}")
 set(found "")
 foreach(entry IN LISTS entries)
   string(REGEX REPLACE "Shared library: \\[(.*)\\]" "\\1" library "${entry}")
-  list(APPEND found "${library}")
+  if(NOT library MATCHES "^ld-linux-")
+    list(APPEND found "${library}")
+  endif()
 endforeach()
 list(SORT found)
 list(SORT NEEDED)
