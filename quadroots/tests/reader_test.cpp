@@ -266,7 +266,8 @@ std::optional<Coefficients> paddedToSize(std::uint64_t size, std::string_view ta
     const std::string zeros(std::size_t{1} << 20, '0');
     std::vector<std::string_view> pieces;
     for (std::uint64_t left = size - tail.size(); left > 0; left -= pieces.back().size())
-        pieces.push_back(std::string_view(zeros).substr(0, left < zeros.size() ? left : zeros.size()));
+        pieces.push_back(std::string_view(zeros).substr(
+            0, left < zeros.size() ? static_cast<std::size_t>(left) : zeros.size()));
     pieces.push_back(tail);
     return takenInPieces(pieces);
 }
