@@ -19,16 +19,19 @@ constexpr char twoRootsFormat[] = "Корни уравнения: %0.2lf, %0.2lf
 
 static_assert(sizeof twoRootsFormat + 2 * maxNumberLength <= messageCapacity, "the longest sentence fits");
 
-std::string_view printed(const MessageBuffer &buffer, int length)
-{
-    return {buffer.data(), static_cast<std::size_t>(length)};
-}
-
 // The sign of a NaN is the processor's choice: x86 makes it negative, most
 // others positive. It prints as -nan on every machine, as on x86-64.
 double shown(double x)
 {
     return std::isnan(x) ? std::copysign(x, -1.0) : x;
+}
+
+// The sentence format filled with the roots, printed into buffer.
+template <typename... Roots>
+std::string_view printed(MessageBuffer &buffer, const char *format, Roots... roots)
+{
+    const int length = std::snprintf(buffer.data(), buffer.size(), format, shown(roots)...);
+    return {buffer.data(), static_cast<std::size_t>(length)};
 }
 
 // The powers of two that turn the roots computed from the coefficients
@@ -50,7 +53,7 @@ std::string_view quadraticMessage(double a, double b, double c, double D, Scale 
         return noRoots;
     if (D == 0) {
         const double x = std::scalbn(-b / (a + a), scale.x);
-        return printed(buffer, std::snprintf(buffer.data(), buffer.size(), oneRoot, shown(x)));
+        return printed(buffer, oneRoot, x);
     }
     const double s = std::sqrt(D);
     double x1 = std::scalbn((s - b) / (a + a), scale.x);
@@ -63,7 +66,7 @@ std::string_view quadraticMessage(double a, double b, double c, double D, Scale 
         else
             x1 = small;
     }
-    return printed(buffer, std::snprintf(buffer.data(), buffer.size(), twoRootsFormat, shown(x1), shown(x2)));
+    return printed(buffer, twoRootsFormat, x1, x2);
 }
 
 // A finite non-zero x as m·2^e with 1 <= |m| < 2; exact, subnormals too.
@@ -127,8 +130,7 @@ std::string_view rootsMessage(double a, double b, double c, MessageBuffer &buffe
     if (a == 0) {
         if (b == 0)
             return c == 0 ? infinitelyMany : noSolution;
-        double x = -c / b;
-        return printed(buffer, std::snprintf(buffer.data(), buffer.size(), oneSolution, shown(x)));
+        return printed(buffer, oneSolution, -c / b);
     }
 
     const double b2 = b * b;
