@@ -1,8 +1,11 @@
 // Runs the built signals program and sends it real signals.
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -10,7 +13,9 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/ptrace.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -31,13 +36,18 @@ const std::string quitAnswer = "Тебе не прервать меня";
 // in the line discipline's cooked mode or in raw mode.
 enum class Output { pipe, terminal, rawTerminal };
 
+// What else a parent may leave the program: an output whose open file is
+// non-blocking, as a terminal's is after some program set O_NONBLOCK on its
+// standard input, or no descriptor free for the timer.
+enum class Leaves { nothingElse, nonBlockingOutput, noFreeDescriptor };
+
 // The program, started with its output on a pipe or on a pseudo-terminal,
 // with the given signals blocked as a parent may leave them, and killed by
 // its PID at the end.
 class Program {
 public:
     explicit Program(Output output, const fs::path &dir = fs::temp_directory_path(),
-                     std::initializer_list<int> blocked = {})
+                     std::initializer_list<int> blocked = {}, Leaves leaves = Leaves::nothingElse)
     {
         int child = -1;
         if (output == Output::pipe) {
@@ -63,9 +73,13 @@ public:
             sigaddset(&mask, sig);
         pid = fork();
         if (pid == 0)
-            exec(output, child, dir, mask);
+            exec(output, child, dir, mask, leaves);
         close(child);
+        if (leaves == Leaves::noFreeDescriptor)
+            leaveNoDescriptorForTheTimer();
     }
+
+    Program(Output output, Leaves leaves) : Program(output, fs::temp_directory_path(), {}, leaves) {}
 
     ~Program()
     {
@@ -120,6 +134,45 @@ public:
         out = -1;
     }
 
+    // The processor time it has used so far.
+    std::chrono::milliseconds cpuTime() const
+    {
+        std::ifstream file(proc("stat"));
+        std::string stat;
+        std::getline(file, stat);
+        // The fields after the command name, from the state on; the times
+        // are the 12th and 13th of them.
+        std::istringstream fields(stat.substr(stat.rfind(')') + 1));
+        std::string skipped;
+        for (int i = 0; i < 11; ++i)
+            fields >> skipped;
+        long user = 0;
+        long system = 0;
+        fields >> user >> system;
+        return std::chrono::milliseconds((user + system) * 1000 / sysconf(_SC_CLK_TCK));
+    }
+
+    // Whether it holds a timer descriptor.
+    bool holdsTimer() const
+    {
+        return std::ranges::any_of(fs::directory_iterator(proc("fd")), [](const fs::directory_entry &fd) {
+            return fs::read_symlink(fd.path()) == "anon_inode:[timerfd]";
+        });
+    }
+
+    // Whether its standard output's open file is still non-blocking.
+    bool outputNonBlocking() const
+    {
+        std::ifstream info(proc("fdinfo/1"));
+        for (std::string key; info >> key;)
+            if (key == "flags:") {
+                unsigned flags = 0;
+                info >> std::oct >> flags;
+                return (flags & O_NONBLOCK) != 0;
+            }
+        return false;
+    }
+
     bool running()
     {
         int result = 0;
@@ -138,7 +191,38 @@ public:
     }
 
 private:
-    [[noreturn]] static void exec(Output output, int child, const fs::path &dir, const sigset_t &blocked)
+    fs::path proc(const std::string &entry) const { return fs::path("/proc") / std::to_string(pid) / entry; }
+
+    // Lets the traced child run to its call of timerfd_create, lowers its
+    // descriptor limit there to its lowest free descriptor, and lets it go:
+    // the call fails as it does in a program that finds no descriptor free.
+    // That state cannot be set before the exec, since the dynamic loader
+    // needs a descriptor of its own to load the C library.
+    void leaveNoDescriptorForTheTimer() const
+    {
+        const Clock::time_point deadline = Clock::now() + 2s;
+        int status = 0;
+        if (waitpid(pid, &status, 0) != pid || !WIFSTOPPED(status)) // at its exec
+            return;
+        ASSERT_EQ(ptrace(PTRACE_SETOPTIONS, pid, nullptr, PTRACE_O_TRACESYSGOOD), 0);
+        __ptrace_syscall_info call{};
+        do {
+            ASSERT_EQ(ptrace(PTRACE_SYSCALL, pid, nullptr, nullptr), 0);
+            if (waitpid(pid, &status, 0) != pid || !WIFSTOPPED(status))
+                return;
+            ASSERT_GT(ptrace(PTRACE_GET_SYSCALL_INFO, pid, sizeof call, &call), 0);
+        } while ((call.op != PTRACE_SYSCALL_INFO_ENTRY || call.entry.nr != SYS_timerfd_create) &&
+                 Clock::now() < deadline);
+        rlimit none{0, 0};
+        while (fs::exists(proc("fd/" + std::to_string(none.rlim_cur))))
+            ++none.rlim_cur;
+        none.rlim_max = none.rlim_cur;
+        EXPECT_EQ(prlimit(pid, RLIMIT_NOFILE, &none, nullptr), 0);
+        EXPECT_EQ(ptrace(PTRACE_DETACH, pid, nullptr, nullptr), 0);
+    }
+
+    [[noreturn]] static void exec(Output output, int child, const fs::path &dir, const sigset_t &blocked,
+                                  Leaves leaves)
     {
         const bool terminal = output != Output::pipe;
         if (terminal && (setsid() < 0 || ioctl(child, TIOCSCTTY, 0) != 0))
@@ -151,6 +235,11 @@ private:
         dup2(child, STDOUT_FILENO);
         if (terminal)
             dup2(child, STDIN_FILENO);
+        if (leaves == Leaves::nonBlockingOutput &&
+            fcntl(STDOUT_FILENO, F_SETFL, fcntl(STDOUT_FILENO, F_GETFL) | O_NONBLOCK) != 0)
+            _exit(126);
+        if (leaves == Leaves::noFreeDescriptor && ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0)
+            _exit(126);
         if (chdir(dir.c_str()) != 0)
             _exit(126);
         execl(SIGNALS_BINARY, "signals", static_cast<char *>(nullptr));
@@ -181,12 +270,15 @@ struct Lines {
     int interrupts = 0;
     int quits = 0;
     std::vector<std::string> broken;
+
+    int answers(int sig) const { return sig == SIGINT ? interrupts : quits; }
 };
 
-Lines linesUntil(Program &program, Clock::time_point deadline)
+// Reading stops early when no line comes for the given time.
+Lines linesUntil(Program &program, Clock::time_point deadline, Clock::duration quiet = Clock::duration::max())
 {
     Lines lines;
-    while (std::optional<std::string> line = program.line(deadline - Clock::now())) {
+    while (std::optional<std::string> line = program.line(std::min(deadline - Clock::now(), quiet))) {
         if (line == heartbeat)
             ++lines.heartbeats;
         else if (line == interruptAnswer)
@@ -208,6 +300,29 @@ void expectWholeAnswers(Program &program, Clock::duration within, int interrupts
     EXPECT_EQ(lines.broken, std::vector<std::string>{});
     EXPECT_GT(lines.interrupts, interrupts);
     EXPECT_GT(lines.quits, 0);
+    EXPECT_TRUE(program.running());
+}
+
+// Floods the program with one signal while nobody reads its terminal, so
+// that its writes stall, then sends the other once, and reads everything
+// out: every line is whole, the flood is answered many times and the other
+// signal exactly once.
+void expectFloodThenOneAnswered(Program &program, int flood, int once)
+{
+    for (int i = 0; i < 1500; ++i) {
+        program.send(flood);
+        std::this_thread::sleep_for(100us);
+    }
+    program.send(once);
+    // It waits for room rather than spinning.
+    const std::chrono::milliseconds used = program.cpuTime();
+    std::this_thread::sleep_for(300ms);
+    EXPECT_LT(program.cpuTime() - used, 100ms);
+    // Once its backlog is out the program is in its pause.
+    const Lines lines = linesUntil(program, Clock::now() + 3s, 500ms);
+    EXPECT_EQ(lines.broken, std::vector<std::string>{});
+    EXPECT_GT(lines.answers(flood), 100);
+    EXPECT_EQ(lines.answers(once), 1);
     EXPECT_TRUE(program.running());
 }
 
@@ -351,6 +466,42 @@ TEST(Signals, StalledTerminalKeepsEveryLineWhole)
     }
 }
 
+TEST(Signals, StalledTerminalFloodedWithQuitKeepsEveryLineWhole)
+{
+    // An interrupt that comes while a quit answer's write is held back
+    // waits for that answer to end.
+    for (Output output : {Output::terminal, Output::rawTerminal}) {
+        Program program(output);
+        ASSERT_EQ(program.line(), heartbeat);
+        expectFloodThenOneAnswered(program, SIGQUIT, SIGINT);
+    }
+}
+
+struct Flood {
+    Output output;
+    int flood;
+    int once;
+};
+
+TEST(Signals, NonBlockingTerminalLosesNoLine)
+{
+    // Its writes fail with EAGAIN while the terminal's buffer is full.
+    const Flood cases[] = {
+        {Output::terminal, SIGINT, SIGQUIT},
+        {Output::rawTerminal, SIGINT, SIGQUIT},
+        {Output::terminal, SIGQUIT, SIGINT},
+        {Output::rawTerminal, SIGQUIT, SIGINT},
+    };
+    for (const Flood &c : cases) {
+        SCOPED_TRACE(testing::Message() << "output " << static_cast<int>(c.output) << ", flood " << c.flood);
+        Program program(c.output, Leaves::nonBlockingOutput);
+        ASSERT_EQ(program.line(), heartbeat);
+        expectFloodThenOneAnswered(program, c.flood, c.once);
+        // The flags belong to the open file it shares with the shell.
+        EXPECT_TRUE(program.outputNonBlocking());
+    }
+}
+
 TEST(Signals, DenseBurstOnAPipeKeepsEveryLineWhole)
 {
     Program program(Output::pipe);
@@ -415,6 +566,53 @@ TEST(Signals, TerminalStopPausesItAndContinueBeatsAtOnce)
     program.send(SIGCONT);
     EXPECT_EQ(program.line(500ms), heartbeat);
     EXPECT_TRUE(program.running());
+}
+
+// The pause keeps its second as a timer does: a heartbeat at once, then
+// once a second; one at once after an answer; a short stop leaves the rest
+// of the second to wait, and SIGCONT after a stop past its end brings one
+// at once.
+void expectBeatsOnTime(Program &program, bool timer)
+{
+    ASSERT_EQ(program.line(500ms), heartbeat);
+    EXPECT_EQ(program.holdsTimer(), timer);
+    const Clock::time_point first = Clock::now();
+    for (int i = 0; i < 2; ++i)
+        ASSERT_EQ(program.line(), heartbeat);
+    const auto elapsed = Clock::now() - first;
+    EXPECT_GT(elapsed, 1800ms);
+    EXPECT_LT(elapsed, 2400ms);
+
+    std::this_thread::sleep_for(200ms); // into the pause
+    program.send(SIGINT);
+    EXPECT_EQ(program.line(300ms), interruptAnswer);
+    EXPECT_EQ(program.line(300ms), heartbeat);
+
+    std::this_thread::sleep_for(100ms);
+    program.send(SIGSTOP);
+    std::this_thread::sleep_for(100ms);
+    program.send(SIGCONT);
+    EXPECT_EQ(program.line(400ms), std::nullopt);
+    EXPECT_EQ(program.line(800ms), heartbeat);
+
+    std::this_thread::sleep_for(200ms);
+    program.send(SIGSTOP);
+    EXPECT_EQ(program.line(1500ms), std::nullopt);
+    program.send(SIGCONT);
+    EXPECT_EQ(program.line(200ms), heartbeat);
+    EXPECT_TRUE(program.running());
+}
+
+TEST(Signals, TimerKeepsTheSecondAcrossAnswersAndStops)
+{
+    Program program(Output::pipe);
+    expectBeatsOnTime(program, true);
+}
+
+TEST(Signals, TimerlessWithNoFreeDescriptorKeepsTheSecondAsTheTimerDoes)
+{
+    Program program(Output::pipe, Leaves::noFreeDescriptor);
+    expectBeatsOnTime(program, false);
 }
 
 TEST(Signals, ClosedReaderEndsItBySigpipe)
