@@ -36,10 +36,12 @@ const std::string quitAnswer = "Тебе не прервать меня";
 // in the line discipline's cooked mode or in raw mode.
 enum class Output { pipe, terminal, rawTerminal };
 
-// What else a parent may leave the program: an output whose open file is
-// non-blocking, as a terminal's is after some program set O_NONBLOCK on its
-// standard input, or no descriptor free for the timer.
-enum class Leaves { nothingElse, nonBlockingOutput, noFreeDescriptor };
+// What else a parent may leave the program: SIGINT, SIGQUIT and SIGTERM
+// ignored, as a non-interactive shell leaves a background job the first
+// two; an output whose open file is non-blocking, as a terminal's is after
+// some program set O_NONBLOCK on its standard input; or no descriptor free
+// for the timer.
+enum class Leaves { nothingElse, ignoredSignals, nonBlockingOutput, noFreeDescriptor };
 
 // The program, started with its output on a pipe or on a pseudo-terminal,
 // with the given signals blocked as a parent may leave them, and killed by
@@ -232,6 +234,10 @@ private:
         if (!terminal && setpgid(0, 0) != 0)
             _exit(126);
         sigprocmask(SIG_SETMASK, &blocked, nullptr);
+        if (leaves == Leaves::ignoredSignals)
+            for (int sig : {SIGINT, SIGQUIT, SIGTERM})
+                if (signal(sig, SIG_IGN) == SIG_ERR)
+                    _exit(126);
         dup2(child, STDOUT_FILENO);
         if (terminal)
             dup2(child, STDIN_FILENO);
@@ -552,6 +558,19 @@ TEST(Signals, AnswersSignalsItsParentLeftBlocked)
     program.send(SIGQUIT);
     EXPECT_EQ(nextAnswer(program), quitAnswer);
     // Every other signal keeps the mask it came with: SIGTERM stays pending.
+    program.send(SIGTERM);
+    EXPECT_EQ(program.ended(500ms), std::nullopt);
+}
+
+TEST(Signals, AnswersSignalsItsParentLeftIgnored)
+{
+    Program program(Output::pipe, Leaves::ignoredSignals);
+    ASSERT_EQ(program.line(), heartbeat);
+    program.send(SIGINT);
+    EXPECT_EQ(nextAnswer(program), interruptAnswer);
+    program.send(SIGQUIT);
+    EXPECT_EQ(nextAnswer(program), quitAnswer);
+    // Every other signal keeps the action it came with.
     program.send(SIGTERM);
     EXPECT_EQ(program.ended(500ms), std::nullopt);
 }
