@@ -195,23 +195,32 @@ public:
 private:
     fs::path proc(const std::string &entry) const { return fs::path("/proc") / std::to_string(pid) / entry; }
 
+    // Waits for the traced child's next stop; if it ends instead, keeps its
+    // wait status.
+    bool stopped()
+    {
+        int result = 0;
+        if (waitpid(pid, &result, 0) != pid)
+            return false;
+        if (!WIFSTOPPED(result))
+            status = result;
+        return WIFSTOPPED(result);
+    }
+
     // Lets the traced child run to its call of timerfd_create, lowers its
     // descriptor limit there to its lowest free descriptor, and lets it go:
     // the call fails as it does in a program that finds no descriptor free.
     // That state cannot be set before the exec, since the dynamic loader
     // needs a descriptor of its own to load the C library.
-    void leaveNoDescriptorForTheTimer() const
+    void leaveNoDescriptorForTheTimer()
     {
         const Clock::time_point deadline = Clock::now() + 2s;
-        int status = 0;
-        if (waitpid(pid, &status, 0) != pid || !WIFSTOPPED(status)) // at its exec
-            return;
+        ASSERT_TRUE(stopped()) << "not stopped at its exec: ptrace is not there";
         ASSERT_EQ(ptrace(PTRACE_SETOPTIONS, pid, nullptr, PTRACE_O_TRACESYSGOOD), 0);
         __ptrace_syscall_info call{};
         do {
             ASSERT_EQ(ptrace(PTRACE_SYSCALL, pid, nullptr, nullptr), 0);
-            if (waitpid(pid, &status, 0) != pid || !WIFSTOPPED(status))
-                return;
+            ASSERT_TRUE(stopped()) << "ended before it made its timer";
             ASSERT_GT(ptrace(PTRACE_GET_SYSCALL_INFO, pid, sizeof call, &call), 0);
         } while ((call.op != PTRACE_SYSCALL_INFO_ENTRY || call.entry.nr != SYS_timerfd_create) &&
                  Clock::now() < deadline);
