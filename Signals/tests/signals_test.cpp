@@ -558,30 +558,30 @@ TEST(Signals, QuitSentBeforeInterruptGetsBothAnswered)
     }
 }
 
-TEST(Signals, AnswersSignalsItsParentLeftBlocked)
+// Both signals are answered although the parent left them blocked or
+// ignored, while SIGTERM, which it left the same way, keeps what it came
+// with and does not end the program.
+void expectAnsweredWhileTermIsKept(Program &program)
 {
-    Program program(Output::pipe, fs::temp_directory_path(), {SIGINT, SIGQUIT, SIGTERM});
     ASSERT_EQ(program.line(), heartbeat);
     program.send(SIGINT);
     EXPECT_EQ(nextAnswer(program), interruptAnswer);
     program.send(SIGQUIT);
     EXPECT_EQ(nextAnswer(program), quitAnswer);
-    // Every other signal keeps the mask it came with: SIGTERM stays pending.
     program.send(SIGTERM);
     EXPECT_EQ(program.ended(500ms), std::nullopt);
+}
+
+TEST(Signals, AnswersSignalsItsParentLeftBlocked)
+{
+    Program program(Output::pipe, fs::temp_directory_path(), {SIGINT, SIGQUIT, SIGTERM});
+    expectAnsweredWhileTermIsKept(program);
 }
 
 TEST(Signals, AnswersSignalsItsParentLeftIgnored)
 {
     Program program(Output::pipe, Leaves::ignoredSignals);
-    ASSERT_EQ(program.line(), heartbeat);
-    program.send(SIGINT);
-    EXPECT_EQ(nextAnswer(program), interruptAnswer);
-    program.send(SIGQUIT);
-    EXPECT_EQ(nextAnswer(program), quitAnswer);
-    // Every other signal keeps the action it came with.
-    program.send(SIGTERM);
-    EXPECT_EQ(program.ended(500ms), std::nullopt);
+    expectAnsweredWhileTermIsKept(program);
 }
 
 TEST(Signals, TerminalStopPausesItAndContinueBeatsAtOnce)
