@@ -341,16 +341,22 @@ void expectFloodThenOneAnswered(Program &program, int flood, int once)
     EXPECT_TRUE(program.running());
 }
 
+// The next beats lines are heartbeats that come a second apart.
+void expectBeatsASecondApart(Program &program, int beats)
+{
+    const Clock::time_point first = Clock::now();
+    for (int i = 0; i < beats; ++i)
+        ASSERT_EQ(program.line(), heartbeat);
+    const auto elapsed = Clock::now() - first;
+    EXPECT_GT(elapsed, beats * 900ms);
+    EXPECT_LT(elapsed, beats * 1200ms);
+}
+
 TEST(Signals, BeatsOnceASecond)
 {
     Program program(Output::pipe);
     ASSERT_EQ(program.line(), heartbeat);
-    const Clock::time_point first = Clock::now();
-    for (int i = 0; i < 3; ++i)
-        ASSERT_EQ(program.line(), heartbeat);
-    const auto elapsed = Clock::now() - first;
-    EXPECT_GT(elapsed, 2700ms);
-    EXPECT_LT(elapsed, 3600ms);
+    expectBeatsASecondApart(program, 3);
 }
 
 struct Answer {
@@ -604,12 +610,7 @@ void expectBeatsOnTime(Program &program, bool timer)
 {
     ASSERT_EQ(program.line(500ms), heartbeat);
     EXPECT_EQ(program.holdsTimer(), timer);
-    const Clock::time_point first = Clock::now();
-    for (int i = 0; i < 2; ++i)
-        ASSERT_EQ(program.line(), heartbeat);
-    const auto elapsed = Clock::now() - first;
-    EXPECT_GT(elapsed, 1800ms);
-    EXPECT_LT(elapsed, 2400ms);
+    expectBeatsASecondApart(program, 2);
 
     std::this_thread::sleep_for(200ms); // into the pause
     program.send(SIGINT);
