@@ -24,8 +24,9 @@
 #include <sys/prctl.h>
 #include <sys/ptrace.h>
 #include <sys/resource.h>
-#include <sys/timerfd.h>
+#include <sys/statvfs.h>
 #include <sys/syscall.h>
+#include <sys/timerfd.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -795,7 +796,8 @@ void expectNoDrift(Program &program)
     constexpr int beats = 20;
     for (int i = 0; i < beats; ++i)
         ASSERT_EQ(program.line(), heartbeat) << "beat " << i;
-    const auto drift = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - first - beats * 1s);
+    const auto drift =
+        std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - first - beats * 1s);
     EXPECT_LT(std::chrono::abs(drift), 2ms) << drift.count() << " us";
 }
 
@@ -862,17 +864,21 @@ TEST(Signals, NoDescriptorLeftOnAFullNonBlockingPipeWaitsWithoutSpinning)
     expectFloodThenOneAnswered(program, SIGINT, SIGQUIT);
 }
 
-// The test process's own mount of a tmpfs of a few pages, in a mount
+// The test process's own mount of a tmpfs of four blocks, in a mount
 // namespace of its own, unmounted at the end.
 class SmallDisk {
 public:
     SmallDisk() : dir(fs::temp_directory_path() / ("signals-disk." + std::to_string(getpid())))
     {
         fs::create_directories(dir);
-        mounted = unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
-                  mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=16k") == 0;
+        struct statvfs disk {};
+        mounted = unshare(CLONE_NEWNS) == 0 &&
+                  mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+                  mount("tmpfs", dir.c_str(), "tmpfs", 0, "nr_blocks=4") == 0;
         if (!mounted)
             reason = std::strerror(errno);
+        else if (statvfs(dir.c_str(), &disk) == 0)
+            block = disk.f_bsize;
     }
 
     ~SmallDisk()
@@ -888,6 +894,7 @@ public:
     const fs::path dir;
     bool mounted = false;
     std::string reason;
+    std::size_t block = 0;
 };
 
 std::string contents(const fs::path &file)
@@ -896,8 +903,9 @@ std::string contents(const fs::path &file)
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
-// Answers SIGINT until the file is as large as given, or stops growing.
-void growTo(Program &program, const fs::path &file, std::uintmax_t size)
+// Sends SIGINT, one every 2 ms, until the file is as large as given, for
+// three seconds at most.
+void growTo(Program &program, const fs::path &file, std::size_t size)
 {
     const Clock::time_point deadline = Clock::now() + 3s;
     while (fs::file_size(file) < size && Clock::now() < deadline) {
@@ -911,36 +919,38 @@ TEST(Signals, FullDiskCutsLinesButGluesNone)
     SmallDisk disk;
     if (!disk.mounted)
         GTEST_SKIP() << "no tmpfs can be mounted here: " << disk.reason;
-    // A line of odd length first: the program's lines are all of even
-    // length, so the room, a page, cannot end between two of them.
-    const std::string first = "начало" "\n";
+    // The output's own block is all the room left. A line of odd length
+    // first: the program's lines are all of even length, so the room
+    // cannot end between two of them.
+    const std::string first = "начало\n";
     const fs::path out = disk.dir / "out";
     std::ofstream(out) << first;
-    std::ofstream(disk.dir / "filler") << std::string(3 * 4096, 'x');
+    std::ofstream(disk.dir / "filler") << std::string(3 * disk.block, 'x');
     Program program(Output::file, disk.dir);
     // Its first heartbeat says that it is ready for signals.
     const Clock::time_point deadline = Clock::now() + 2s;
     while (fs::file_size(out) == first.size() && Clock::now() < deadline)
         std::this_thread::sleep_for(10ms);
     ASSERT_EQ(contents(out), first + heartbeat + "\n");
-    growTo(program, out, 4096);
-    // Signals answered while the disk is full lose their lines.
+    growTo(program, out, disk.block);
+    // Answers to signals that come while the disk is full are lost.
     for (int i = 0; i < 20; ++i) {
         program.send(SIGINT);
         std::this_thread::sleep_for(2ms);
     }
-    std::string full = contents(out);
-    ASSERT_EQ(full.size(), 4096U);
+    const std::string full = contents(out);
+    ASSERT_EQ(full.size(), disk.block);
     ASSERT_NE(full.back(), '\n');
+
     fs::remove(disk.dir / "filler");
-    growTo(program, out, 4096 + 1000);
+    growTo(program, out, 2 * disk.block);
     EXPECT_TRUE(program.running());
     program.send(SIGTERM);
     ASSERT_TRUE(program.ended());
 
     const std::string text = contents(out);
-    ASSERT_TRUE(text.starts_with(first + full.substr(first.size())));
-    ASSERT_GT(text.size(), 4096U + 1000);
+    ASSERT_TRUE(text.starts_with(full));
+    ASSERT_GE(text.size(), 2 * disk.block);
     std::istringstream lines(text.substr(first.size()));
     std::vector<std::string> broken;
     for (std::string line; std::getline(lines, line);)
