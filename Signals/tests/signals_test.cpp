@@ -492,16 +492,24 @@ struct Answer {
     const std::string &line;
 };
 
+const Answer bothAnswers[] = {{SIGINT, interruptAnswer}, {SIGQUIT, quitAnswer}};
+
+// A signal sent into the pause is answered with its own line, and the rest
+// of the second is dropped: the next beat follows at once.
+void expectAnsweredAtOnce(Program &program, const Answer &answer)
+{
+    std::this_thread::sleep_for(200ms); // into the pause
+    program.send(answer.sig);
+    EXPECT_EQ(program.line(300ms), answer.line) << answer.sig;
+    EXPECT_EQ(program.line(300ms), heartbeat) << answer.sig;
+}
+
 TEST(Signals, AnswersInterruptAndQuitAndCarriesOn)
 {
-    for (const Answer &answer : {Answer{SIGINT, interruptAnswer}, Answer{SIGQUIT, quitAnswer}}) {
+    for (const Answer &answer : bothAnswers) {
         Program program(Output::pipe);
         ASSERT_EQ(program.line(), heartbeat);
-        std::this_thread::sleep_for(200ms); // into the sleep
-        program.send(answer.sig);
-        EXPECT_EQ(program.line(300ms), answer.line) << answer.sig;
-        // The rest of the second is dropped: the next beat follows at once.
-        EXPECT_EQ(program.line(300ms), heartbeat) << answer.sig;
+        expectAnsweredAtOnce(program, answer);
         EXPECT_EQ(program.line(), heartbeat) << answer.sig;
         EXPECT_TRUE(program.running()) << answer.sig;
     }
@@ -742,12 +750,8 @@ void expectBeatsOnTime(Program &program, bool timer)
     EXPECT_EQ(program.holdsTimer(), timer);
     expectBeatsASecondApart(program, 2);
 
-    for (const Answer &answer : {Answer{SIGINT, interruptAnswer}, Answer{SIGQUIT, quitAnswer}}) {
-        std::this_thread::sleep_for(200ms); // into the pause
-        program.send(answer.sig);
-        EXPECT_EQ(program.line(300ms), answer.line);
-        EXPECT_EQ(program.line(300ms), heartbeat);
-    }
+    for (const Answer &answer : bothAnswers)
+        expectAnsweredAtOnce(program, answer);
 
     std::this_thread::sleep_for(100ms);
     program.send(SIGSTOP);
@@ -828,10 +832,7 @@ TEST(Signals, MonotonicClockPast32BitsKeepsTheSecond)
         Program program(Output::pipe, leaves);
         ASSERT_EQ(program.line(), heartbeat);
         expectBeatsASecondApart(program, 2);
-        std::this_thread::sleep_for(200ms);
-        program.send(SIGINT);
-        EXPECT_EQ(program.line(300ms), interruptAnswer);
-        EXPECT_EQ(program.line(300ms), heartbeat);
+        expectAnsweredAtOnce(program, bothAnswers[0]);
     }
 }
 
@@ -846,7 +847,7 @@ TEST(Signals, NoDescriptorLeftWhileRunningKeepsTheSecondWithoutSpinning)
     const Lines lines = linesUntil(program, Clock::now() + 2500ms);
     EXPECT_LE(lines.heartbeats, 3);
     EXPECT_LT(program.cpuTime() - used, 50ms);
-    for (const Answer &answer : {Answer{SIGINT, interruptAnswer}, Answer{SIGQUIT, quitAnswer}}) {
+    for (const Answer &answer : bothAnswers) {
         program.send(answer.sig);
         EXPECT_EQ(nextAnswer(program), answer.line);
     }
