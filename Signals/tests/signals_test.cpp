@@ -154,9 +154,11 @@ bool timerIsRefused()
     return refuseTimer() && timerfd_create(CLOCK_MONOTONIC, 0) < 0 && errno == EMFILE;
 }
 
-// The program, started with its output on a pipe or on a pseudo-terminal,
-// with the given signals blocked as a parent may leave them, and killed by
-// its PID at the end.
+constexpr const char *noFilter = "no seccomp filter can be installed here (qemu-user refuses them)";
+
+// The program, started with its output on a pipe, a pseudo-terminal or a
+// file, with the given signals blocked as a parent may leave them, and
+// killed by its PID at the end.
 class Program {
 public:
     explicit Program(Output output, const fs::path &dir = fs::temp_directory_path(),
@@ -786,13 +788,14 @@ TEST(Signals, TimerlessWithNoFreeDescriptorKeepsTheSecondAsTheTimerDoes)
 TEST(Signals, TimerlessWithTheTimerRefusedKeepsTheSecondAsTheTimerDoes)
 {
     if (!succeedsInAChild(timerIsRefused))
-        GTEST_SKIP() << "no seccomp filter can be installed here (qemu-user refuses them)";
+        GTEST_SKIP() << noFilter;
     Program program(Output::pipe, Leaves::timerRefused);
     expectBeatsOnTime(program, false);
 }
 
-// The next heartbeats, twenty seconds' worth, come on a schedule a second
-// apart that does not drift, as the pauses' own delays would add up.
+// The next heartbeats, twenty seconds' worth, keep to a schedule a second
+// apart: the delays of waking up do not add up, as they would if each
+// pause started when the one before had ended.
 void expectNoDrift(Program &program)
 {
     ASSERT_EQ(program.line(), heartbeat);
@@ -814,7 +817,7 @@ TEST(Signals, TimerDoesNotDrift)
 TEST(Signals, TimerlessDoesNotDrift)
 {
     if (!succeedsInAChild(timerIsRefused))
-        GTEST_SKIP() << "no seccomp filter can be installed here (qemu-user refuses them)";
+        GTEST_SKIP() << noFilter;
     Program program(Output::pipe, Leaves::timerRefused);
     expectNoDrift(program);
 }
