@@ -27,9 +27,9 @@ constexpr timespec toTimespec(long long nanoseconds)
 // non-blocking: a terminal's descriptors share one, and a program run
 // before may have left O_NONBLOCK on it. The flags stay as they are, since
 // the shell shares them. How the wait ends does not matter: the write that
-// follows tells. When poll itself fails, as it does when the parent's limit
-// leaves no descriptor, a tenth of a second on the clock takes its place,
-// so that the write is not tried again at once.
+// follows tells. When poll itself fails, as it does under a limit of no
+// descriptors at all, a tenth of a second on the clock takes its place, so
+// that the write is not tried again at once.
 void awaitRoom()
 {
     constexpr timespec retryDelay = toTimespec(nanosecondsPerSecond / 10);
@@ -135,9 +135,9 @@ bool setTimer(int timer, std::optional<long long> deadline)
 
 // Waits for the timer with SIGINT and SIGQUIT let through by mask: true
 // when it ran out, false when an answer ended the wait, and nothing when
-// the poll failed, as it does when the parent's limit leaves no
-// descriptor. A stop does not end it, so after SIGCONT it goes on to the
-// expiry, which has passed if the second ran out meanwhile.
+// the poll failed, as it does under a limit of no descriptors at all. A
+// stop does not end it, so after SIGCONT it goes on to the expiry, which
+// has passed if the second ran out meanwhile.
 std::optional<bool> awaitTimer(int timer, const sigset_t &mask)
 {
     pollfd expiry{timer, POLLIN, 0};
