@@ -2,6 +2,9 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -11,11 +14,19 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <poll.h>
 #include <pty.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/ptrace.h>
 #include <sys/resource.h>
+#include <sys/statvfs.h>
 #include <sys/syscall.h>
+#include <sys/timerfd.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -32,20 +43,122 @@ const std::string heartbeat = "Я работаю";
 const std::string interruptAnswer = "Не мешай мне работать";
 const std::string quitAnswer = "Тебе не прервать меня";
 
-// A pipe, or a pseudo-terminal that is the program's controlling terminal,
-// in the line discipline's cooked mode or in raw mode.
-enum class Output { pipe, terminal, rawTerminal };
+// A pipe, a pseudo-terminal that is the program's controlling terminal, in
+// the line discipline's cooked mode or in raw mode, or the file "out" in
+// its directory, appended to as a shell's >> does.
+enum class Output { pipe, terminal, rawTerminal, file };
 
 // What else a parent may leave the program: SIGINT, SIGQUIT and SIGTERM
 // ignored, as a non-interactive shell leaves a background job the first
 // two; an output whose open file is non-blocking, as a terminal's is after
-// some program set O_NONBLOCK on its standard input; or no descriptor free
-// for the timer.
-enum class Leaves { nothingElse, ignoredSignals, nonBlockingOutput, noFreeDescriptor };
+// some program set O_NONBLOCK on its standard input; no descriptor free for
+// the timer, found out by ptrace or refused by a seccomp filter; or a
+// monotonic clock past 2^31 seconds, in a time namespace of its own. A
+// parent may leave more than one.
+enum class Leaves : unsigned {
+    nothingElse = 0,
+    ignoredSignals = 1,
+    nonBlockingOutput = 2,
+    noFreeDescriptor = 4,
+    timerRefused = 8,
+    farClock = 16,
+};
 
-// The program, started with its output on a pipe or on a pseudo-terminal,
-// with the given signals blocked as a parent may leave them, and killed by
-// its PID at the end.
+constexpr Leaves operator|(Leaves one, Leaves other)
+{
+    return static_cast<Leaves>(static_cast<unsigned>(one) | static_cast<unsigned>(other));
+}
+
+constexpr bool has(Leaves leaves, Leaves one)
+{
+    return (static_cast<unsigned>(leaves) & static_cast<unsigned>(one)) != 0;
+}
+
+// The seccomp architecture of the system calls this program makes, which
+// the filter checks before it reads a call's number.
+#if defined(__x86_64__)
+constexpr std::uint32_t auditArch = AUDIT_ARCH_X86_64;
+#elif defined(__i386__)
+constexpr std::uint32_t auditArch = AUDIT_ARCH_I386;
+#elif defined(__aarch64__)
+constexpr std::uint32_t auditArch = AUDIT_ARCH_AARCH64;
+#elif defined(__arm__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+constexpr std::uint32_t auditArch = AUDIT_ARCH_ARM;
+#elif defined(__s390x__)
+constexpr std::uint32_t auditArch = AUDIT_ARCH_S390X;
+#elif defined(__powerpc64__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+constexpr std::uint32_t auditArch = AUDIT_ARCH_PPC64LE;
+#elif defined(__mips__) && _MIPS_SIM == _ABI64 && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+constexpr std::uint32_t auditArch = AUDIT_ARCH_MIPSEL64;
+#elif defined(__riscv) && __riscv_xlen == 64
+constexpr std::uint32_t auditArch = AUDIT_ARCH_RISCV64;
+#else
+constexpr std::uint32_t auditArch = 0;
+#endif
+
+constexpr sock_filter statement(unsigned code, std::uint32_t operand)
+{
+    return {static_cast<std::uint16_t>(code), 0, 0, operand};
+}
+
+constexpr sock_filter skipUnlessEqual(std::uint32_t operand, std::uint8_t skipped)
+{
+    return {BPF_JMP | BPF_JEQ | BPF_K, 0, skipped, operand};
+}
+
+// Makes every later timerfd_create fail with EMFILE, as it fails when no
+// descriptor is free, and lets every other call through. Outlives exec.
+bool refuseTimer()
+{
+    static const sock_filter filter[] = {
+        statement(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+        skipUnlessEqual(auditArch, 3),
+        statement(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        skipUnlessEqual(SYS_timerfd_create, 1),
+        statement(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EMFILE),
+        statement(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    static const sock_fprog program{std::size(filter), const_cast<sock_filter *>(filter)};
+    return auditArch != 0 && prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+           prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+// Puts the programs it starts from now on in a time namespace whose
+// monotonic clock is 3 * 2^30 seconds ahead, past what a 32-bit time_t
+// holds.
+bool moveClockFar()
+{
+    constexpr std::string_view offset = "monotonic 3221225472 0";
+    if (unshare(CLONE_NEWTIME) != 0)
+        return false;
+    const int offsets = open("/proc/self/timens_offsets", O_WRONLY | O_CLOEXEC);
+    const bool written = offsets >= 0 && write(offsets, offset.data(), offset.size()) == std::ssize(offset);
+    return close(offsets) == 0 && written;
+}
+
+// Whether setUp succeeds in a child process, which then ends. Tests that
+// need it skip where it does not: qemu-user, for one, refuses seccomp
+// filters.
+bool succeedsInAChild(bool (*setUp)())
+{
+    const pid_t pid = fork();
+    if (pid == 0)
+        _exit(setUp() ? 0 : 1);
+    int status = 0;
+    return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// With the filter on, timerfd_create fails as it should.
+bool timerIsRefused()
+{
+    return refuseTimer() && timerfd_create(CLOCK_MONOTONIC, 0) < 0 && errno == EMFILE;
+}
+
+constexpr const char *noFilter = "no seccomp filter can be installed here (qemu-user refuses them)";
+
+// The program, started with its output on a pipe, a pseudo-terminal or a
+// file, with the given signals blocked as a parent may leave them, and
+// killed by its PID at the end.
 class Program {
 public:
     explicit Program(Output output, const fs::path &dir = fs::temp_directory_path(),
@@ -58,6 +171,9 @@ public:
             EXPECT_EQ(pipe2(ends, O_CLOEXEC), 0);
             out = ends[0];
             child = ends[1];
+        } else if (output == Output::file) {
+            child = open((dir / "out").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+            EXPECT_GE(child, 0);
         } else {
             EXPECT_EQ(openpty(&out, &child, nullptr, nullptr, nullptr), 0);
             EXPECT_EQ(fcntl(out, F_SETFD, FD_CLOEXEC), 0);
@@ -76,8 +192,13 @@ public:
         pid = fork();
         if (pid == 0)
             exec(output, child, dir, mask, leaves);
-        close(child);
-        if (leaves == Leaves::noFreeDescriptor)
+        // A shell keeps its own descriptor of its terminal, of the same open
+        // file as the program's.
+        if (output == Output::terminal || output == Output::rawTerminal)
+            shared = child;
+        else
+            close(child);
+        if (has(leaves, Leaves::noFreeDescriptor))
             leaveNoDescriptorForTheTimer();
     }
 
@@ -91,6 +212,8 @@ public:
         }
         if (out >= 0)
             close(out);
+        if (shared >= 0)
+            close(shared);
     }
 
     Program(const Program &) = delete;
@@ -162,17 +285,19 @@ public:
         });
     }
 
-    // Whether its standard output's open file is still non-blocking.
+    // Whether its terminal's open file is still non-blocking, as the shell
+    // that shares it sees it.
     bool outputNonBlocking() const
     {
-        std::ifstream info(proc("fdinfo/1"));
-        for (std::string key; info >> key;)
-            if (key == "flags:") {
-                unsigned flags = 0;
-                info >> std::oct >> flags;
-                return (flags & O_NONBLOCK) != 0;
-            }
-        return false;
+        const int flags = fcntl(shared, F_GETFL);
+        return flags >= 0 && (flags & O_NONBLOCK) != 0;
+    }
+
+    // Lowers its limit of open descriptors while it runs, to none at all.
+    void limitDescriptorsToNone() const
+    {
+        const rlimit none{0, 0};
+        ASSERT_EQ(prlimit(pid, RLIMIT_NOFILE, &none, nullptr), 0);
     }
 
     bool running()
@@ -235,7 +360,7 @@ private:
     [[noreturn]] static void exec(Output output, int child, const fs::path &dir, const sigset_t &blocked,
                                   Leaves leaves)
     {
-        const bool terminal = output != Output::pipe;
+        const bool terminal = output == Output::terminal || output == Output::rawTerminal;
         if (terminal && (setsid() < 0 || ioctl(child, TIOCSCTTY, 0) != 0))
             _exit(126);
         // A group of its own whose parent is in the session, as a shell's
@@ -243,19 +368,23 @@ private:
         if (!terminal && setpgid(0, 0) != 0)
             _exit(126);
         sigprocmask(SIG_SETMASK, &blocked, nullptr);
-        if (leaves == Leaves::ignoredSignals)
+        if (has(leaves, Leaves::ignoredSignals))
             for (int sig : {SIGINT, SIGQUIT, SIGTERM})
                 if (signal(sig, SIG_IGN) == SIG_ERR)
                     _exit(126);
         dup2(child, STDOUT_FILENO);
         if (terminal)
             dup2(child, STDIN_FILENO);
-        if (leaves == Leaves::nonBlockingOutput &&
+        if (has(leaves, Leaves::nonBlockingOutput) &&
             fcntl(STDOUT_FILENO, F_SETFL, fcntl(STDOUT_FILENO, F_GETFL) | O_NONBLOCK) != 0)
             _exit(126);
-        if (leaves == Leaves::noFreeDescriptor && ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0)
+        if (has(leaves, Leaves::noFreeDescriptor) && ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0)
             _exit(126);
         if (chdir(dir.c_str()) != 0)
+            _exit(126);
+        if (has(leaves, Leaves::farClock) && !moveClockFar())
+            _exit(126);
+        if (has(leaves, Leaves::timerRefused) && !refuseTimer())
             _exit(126);
         execl(SIGNALS_BINARY, "signals", static_cast<char *>(nullptr));
         _exit(127);
@@ -263,6 +392,7 @@ private:
 
     pid_t pid = -1;
     int out = -1;
+    int shared = -1;
     std::string pending;
     std::optional<int> status;
 };
@@ -364,16 +494,24 @@ struct Answer {
     const std::string &line;
 };
 
+const Answer bothAnswers[] = {{SIGINT, interruptAnswer}, {SIGQUIT, quitAnswer}};
+
+// A signal sent into the pause is answered with its own line, and the rest
+// of the second is dropped: the next beat follows at once.
+void expectAnsweredAtOnce(Program &program, const Answer &answer)
+{
+    std::this_thread::sleep_for(200ms); // into the pause
+    program.send(answer.sig);
+    EXPECT_EQ(program.line(300ms), answer.line) << answer.sig;
+    EXPECT_EQ(program.line(300ms), heartbeat) << answer.sig;
+}
+
 TEST(Signals, AnswersInterruptAndQuitAndCarriesOn)
 {
-    for (const Answer &answer : {Answer{SIGINT, interruptAnswer}, Answer{SIGQUIT, quitAnswer}}) {
+    for (const Answer &answer : bothAnswers) {
         Program program(Output::pipe);
         ASSERT_EQ(program.line(), heartbeat);
-        std::this_thread::sleep_for(200ms); // into the sleep
-        program.send(answer.sig);
-        EXPECT_EQ(program.line(300ms), answer.line) << answer.sig;
-        // The rest of the second is dropped: the next beat follows at once.
-        EXPECT_EQ(program.line(300ms), heartbeat) << answer.sig;
+        expectAnsweredAtOnce(program, answer);
         EXPECT_EQ(program.line(), heartbeat) << answer.sig;
         EXPECT_TRUE(program.running()) << answer.sig;
     }
@@ -566,7 +704,8 @@ TEST(Signals, QuitSentBeforeInterruptGetsBothAnswered)
 
 // Both signals are answered although the parent left them blocked or
 // ignored, while SIGTERM, which it left the same way, keeps what it came
-// with and does not end the program.
+// with and does not end the program, neither in the pause it was sent in
+// nor after it.
 void expectAnsweredWhileTermIsKept(Program &program)
 {
     ASSERT_EQ(program.line(), heartbeat);
@@ -575,7 +714,7 @@ void expectAnsweredWhileTermIsKept(Program &program)
     program.send(SIGQUIT);
     EXPECT_EQ(nextAnswer(program), quitAnswer);
     program.send(SIGTERM);
-    EXPECT_EQ(program.ended(500ms), std::nullopt);
+    EXPECT_EQ(program.ended(1500ms), std::nullopt);
 }
 
 TEST(Signals, AnswersSignalsItsParentLeftBlocked)
@@ -603,19 +742,18 @@ TEST(Signals, TerminalStopPausesItAndContinueBeatsAtOnce)
 }
 
 // The pause keeps its second as a timer does: a heartbeat at once, then
-// once a second; one at once after an answer; a short stop leaves the rest
-// of the second to wait, and SIGCONT after a stop past its end brings one
-// at once.
+// once a second; each signal answered with its own line and a heartbeat at
+// once, the next one a second after that; a short stop leaves the rest of
+// the second to wait, and SIGCONT after a stop past its end brings one at
+// once, the next one a second after that. None of it spins.
 void expectBeatsOnTime(Program &program, bool timer)
 {
     ASSERT_EQ(program.line(500ms), heartbeat);
     EXPECT_EQ(program.holdsTimer(), timer);
     expectBeatsASecondApart(program, 2);
 
-    std::this_thread::sleep_for(200ms); // into the pause
-    program.send(SIGINT);
-    EXPECT_EQ(program.line(300ms), interruptAnswer);
-    EXPECT_EQ(program.line(300ms), heartbeat);
+    for (const Answer &answer : bothAnswers)
+        expectAnsweredAtOnce(program, answer);
 
     std::this_thread::sleep_for(100ms);
     program.send(SIGSTOP);
@@ -629,7 +767,10 @@ void expectBeatsOnTime(Program &program, bool timer)
     EXPECT_EQ(program.line(1500ms), std::nullopt);
     program.send(SIGCONT);
     EXPECT_EQ(program.line(200ms), heartbeat);
+    EXPECT_EQ(program.line(800ms), std::nullopt);
+    EXPECT_EQ(program.line(400ms), heartbeat);
     EXPECT_TRUE(program.running());
+    EXPECT_LT(program.cpuTime(), 100ms);
 }
 
 TEST(Signals, TimerKeepsTheSecondAcrossAnswersAndStops)
@@ -642,6 +783,185 @@ TEST(Signals, TimerlessWithNoFreeDescriptorKeepsTheSecondAsTheTimerDoes)
 {
     Program program(Output::pipe, Leaves::noFreeDescriptor);
     expectBeatsOnTime(program, false);
+}
+
+TEST(Signals, TimerlessWithTheTimerRefusedKeepsTheSecondAsTheTimerDoes)
+{
+    if (!succeedsInAChild(timerIsRefused))
+        GTEST_SKIP() << noFilter;
+    Program program(Output::pipe, Leaves::timerRefused);
+    expectBeatsOnTime(program, false);
+}
+
+// The next heartbeats, twenty seconds' worth, keep to a schedule a second
+// apart: the delays of waking up do not add up, as they would if each
+// pause started when the one before had ended.
+void expectNoDrift(Program &program)
+{
+    ASSERT_EQ(program.line(), heartbeat);
+    const Clock::time_point first = Clock::now();
+    constexpr int beats = 20;
+    for (int i = 0; i < beats; ++i)
+        ASSERT_EQ(program.line(), heartbeat) << "beat " << i;
+    const auto drift =
+        std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - first - beats * 1s);
+    EXPECT_LT(std::chrono::abs(drift), 2ms) << drift.count() << " us";
+}
+
+TEST(Signals, TimerDoesNotDrift)
+{
+    Program program(Output::pipe);
+    expectNoDrift(program);
+}
+
+TEST(Signals, TimerlessDoesNotDrift)
+{
+    if (!succeedsInAChild(timerIsRefused))
+        GTEST_SKIP() << noFilter;
+    Program program(Output::pipe, Leaves::timerRefused);
+    expectNoDrift(program);
+}
+
+TEST(Signals, MonotonicClockPast32BitsKeepsTheSecond)
+{
+    // A 32-bit time_t would make clock_gettime fail with EOVERFLOW there.
+    if (!succeedsInAChild(moveClockFar))
+        GTEST_SKIP() << "no time namespace can be made here";
+    const bool refusable = succeedsInAChild(timerIsRefused);
+    for (Leaves leaves : {Leaves::farClock, Leaves::farClock | Leaves::timerRefused}) {
+        if (has(leaves, Leaves::timerRefused) && !refusable)
+            continue;
+        SCOPED_TRACE(has(leaves, Leaves::timerRefused) ? "without a timer" : "with a timer");
+        Program program(Output::pipe, leaves);
+        ASSERT_EQ(program.line(), heartbeat);
+        expectBeatsASecondApart(program, 2);
+        expectAnsweredAtOnce(program, bothAnswers[0]);
+    }
+}
+
+// With no descriptor left to it, the poll on the timer fails; it pauses
+// without it, at most a heartbeat a second, and answers as before.
+TEST(Signals, NoDescriptorLeftWhileRunningKeepsTheSecondWithoutSpinning)
+{
+    Program program(Output::pipe);
+    ASSERT_EQ(program.line(), heartbeat);
+    program.limitDescriptorsToNone();
+    const std::chrono::milliseconds used = program.cpuTime();
+    const Lines lines = linesUntil(program, Clock::now() + 2500ms);
+    EXPECT_LE(lines.heartbeats, 3);
+    EXPECT_LT(program.cpuTime() - used, 50ms);
+    for (const Answer &answer : bothAnswers) {
+        program.send(answer.sig);
+        EXPECT_EQ(nextAnswer(program), answer.line);
+    }
+    EXPECT_TRUE(program.running());
+}
+
+// With no descriptor left to it, the poll for room fails too; a full
+// non-blocking pipe then makes it wait on the clock, and it loses no line
+// once the pipe is read.
+TEST(Signals, NoDescriptorLeftOnAFullNonBlockingPipeWaitsWithoutSpinning)
+{
+    Program program(Output::pipe, Leaves::nonBlockingOutput);
+    ASSERT_EQ(program.line(), heartbeat);
+    program.limitDescriptorsToNone();
+    expectFloodThenOneAnswered(program, SIGINT, SIGQUIT);
+}
+
+// The test process's own mount of a tmpfs of four blocks, in a mount
+// namespace of its own, unmounted at the end.
+class SmallDisk {
+public:
+    SmallDisk() : dir(fs::temp_directory_path() / ("signals-disk." + std::to_string(getpid())))
+    {
+        fs::create_directories(dir);
+        struct statvfs disk {};
+        mounted = unshare(CLONE_NEWNS) == 0 &&
+                  mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+                  mount("tmpfs", dir.c_str(), "tmpfs", 0, "nr_blocks=4") == 0;
+        if (!mounted)
+            reason = std::strerror(errno);
+        else if (statvfs(dir.c_str(), &disk) == 0)
+            block = disk.f_bsize;
+    }
+
+    ~SmallDisk()
+    {
+        if (mounted)
+            umount(dir.c_str());
+        fs::remove_all(dir);
+    }
+
+    SmallDisk(const SmallDisk &) = delete;
+    SmallDisk &operator=(const SmallDisk &) = delete;
+
+    const fs::path dir;
+    bool mounted = false;
+    std::string reason;
+    std::size_t block = 0;
+};
+
+std::string contents(const fs::path &file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// Sends SIGINT, one every 2 ms, until the file is as large as given, for
+// three seconds at most.
+void growTo(Program &program, const fs::path &file, std::size_t size)
+{
+    const Clock::time_point deadline = Clock::now() + 3s;
+    while (fs::file_size(file) < size && Clock::now() < deadline) {
+        program.send(SIGINT);
+        std::this_thread::sleep_for(2ms);
+    }
+}
+
+TEST(Signals, FullDiskCutsLinesButGluesNone)
+{
+    SmallDisk disk;
+    if (!disk.mounted)
+        GTEST_SKIP() << "no tmpfs can be mounted here: " << disk.reason;
+    // The output's own block is all the room left. A line of odd length
+    // first: the program's lines are all of even length, so the room
+    // cannot end between two of them.
+    const std::string first = "начало\n";
+    const fs::path out = disk.dir / "out";
+    std::ofstream(out) << first;
+    std::ofstream(disk.dir / "filler") << std::string(3 * disk.block, 'x');
+    Program program(Output::file, disk.dir);
+    // Its first heartbeat says that it is ready for signals.
+    const Clock::time_point deadline = Clock::now() + 2s;
+    while (fs::file_size(out) == first.size() && Clock::now() < deadline)
+        std::this_thread::sleep_for(10ms);
+    ASSERT_EQ(contents(out), first + heartbeat + "\n");
+    growTo(program, out, disk.block);
+    // Answers to signals that come while the disk is full are lost.
+    for (int i = 0; i < 20; ++i) {
+        program.send(SIGINT);
+        std::this_thread::sleep_for(2ms);
+    }
+    const std::string full = contents(out);
+    ASSERT_EQ(full.size(), disk.block);
+    ASSERT_NE(full.back(), '\n');
+
+    fs::remove(disk.dir / "filler");
+    growTo(program, out, 2 * disk.block);
+    EXPECT_TRUE(program.running());
+    program.send(SIGTERM);
+    ASSERT_TRUE(program.ended());
+
+    const std::string text = contents(out);
+    ASSERT_TRUE(text.starts_with(full));
+    ASSERT_GE(text.size(), 2 * disk.block);
+    std::istringstream lines(text.substr(first.size()));
+    std::vector<std::string> broken;
+    for (std::string line; std::getline(lines, line);)
+        if (line != heartbeat && line != interruptAnswer)
+            broken.push_back(line);
+    EXPECT_EQ(broken, std::vector<std::string>{});
+    EXPECT_EQ(text.back(), '\n');
 }
 
 TEST(Signals, ClosedReaderEndsItBySigpipe)
