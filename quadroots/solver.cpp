@@ -42,20 +42,31 @@ struct Scale {
     int small;
 };
 
-// The sentence for a·x² + b·x + c = 0 with discriminant D, the roots scaled
-// as scale says. x1 is the root with +√D. The textbook formula loses the
-// root of smaller magnitude to cancellation when b² dwarfs 4ac; with vieta,
-// the relation x1·x2 = c/a gives it from the other one.
-std::string_view quadraticMessage(double a, double b, double c, double D, Scale scale, bool vieta,
-                                  MessageBuffer &buffer)
+// The sign of D in doubles, a D that is not a number counting as negative.
+int roundedSign(double D)
 {
     if (std::isnan(D) || D < 0)
+        return -1;
+    return D == 0 ? 0 : 1;
+}
+
+// The sentence for a·x² + b·x + c = 0 with discriminant D, the case the
+// sign of the exact discriminant when it is known, the roots scaled as
+// scale says. x1 is the root with +√D, a D rounded below zero counting as
+// 0. The textbook formula loses the root of smaller magnitude to
+// cancellation when b² dwarfs 4ac; with vieta, the relation x1·x2 = c/a
+// gives it from the other one.
+std::string_view quadraticMessage(double a, double b, double c, double D, std::optional<int> exactSign,
+                                  Scale scale, bool vieta, MessageBuffer &buffer)
+{
+    const int sign = exactSign.value_or(roundedSign(D));
+    if (sign < 0)
         return noRoots;
-    if (D == 0) {
+    if (sign == 0) {
         const double x = std::scalbn(-b / (a + a), scale.x);
         return printed(buffer, oneRoot, x);
     }
-    const double s = std::sqrt(D);
+    const double s = std::sqrt(std::max(D, 0.0));
     double x1 = std::scalbn((s - b) / (a + a), scale.x);
     double x2 = std::scalbn((-b - s) / (a + a), scale.x);
     if (vieta) {
@@ -89,7 +100,7 @@ Split split(double x)
 // x = (-b' ± √D') / (2·ma) · 2^(s - ea) and c / q = mc / q' · 2^(ec - s).
 // Scaling by powers of two is exact, so where nothing over- or underflowed
 // this gives the bits of the plain formulas.
-std::string_view rescaledMessage(double a, double b, double c, MessageBuffer &buffer)
+std::string_view rescaledMessage(double a, double b, double c, std::optional<int> exactSign, MessageBuffer &buffer)
 {
     const Split sa = split(a);
     const Split sb = b != 0 ? split(b) : Split{b, 0};
@@ -100,7 +111,7 @@ std::string_view rescaledMessage(double a, double b, double c, MessageBuffer &bu
 
     const double bs = std::scalbn(b, -s);
     const double D = bs * bs - std::scalbn(4 * sa.m * sc.m, sa.e + sc.e - 2 * s);
-    return quadraticMessage(sa.m, bs, sc.m, D, {s - sa.e, sc.e - s}, b != 0 && c != 0, buffer);
+    return quadraticMessage(sa.m, bs, sc.m, D, exactSign, {s - sa.e, sc.e - s}, b != 0 && c != 0, buffer);
 }
 
 // Whether computing D = b² - (4a)·c for finite a, b, c left the range of
@@ -125,7 +136,7 @@ void writeAll(int fd, std::string_view bytes)
 
 } // namespace
 
-std::string_view rootsMessage(double a, double b, double c, MessageBuffer &buffer)
+std::string_view rootsMessage(double a, double b, double c, std::optional<int> exactSign, MessageBuffer &buffer)
 {
     if (a == 0) {
         if (b == 0)
@@ -138,10 +149,10 @@ std::string_view rootsMessage(double a, double b, double c, MessageBuffer &buffe
     const double D = b2 - ac4;
     // Infinite coefficients keep the plain IEEE arithmetic.
     if (!std::isfinite(a) || !std::isfinite(b) || !std::isfinite(c))
-        return quadraticMessage(a, b, c, D, {0, 0}, false, buffer);
+        return quadraticMessage(a, b, c, D, std::nullopt, {0, 0}, false, buffer);
     if (outOfRange(b, c, b2, ac4, D))
-        return rescaledMessage(a, b, c, buffer);
-    return quadraticMessage(a, b, c, D, {0, 0}, b != 0 && c != 0, buffer);
+        return rescaledMessage(a, b, c, exactSign, buffer);
+    return quadraticMessage(a, b, c, D, exactSign, {0, 0}, b != 0 && c != 0, buffer);
 }
 
 void writeResult(const char *name, std::string_view message)
@@ -153,9 +164,9 @@ void writeResult(const char *name, std::string_view message)
     close(fd);
 }
 
-int writeRootsToFile(const char *name, double a, double b, double c)
+int writeRootsToFile(const char *name, double a, double b, double c, int exactSign)
 {
     MessageBuffer buffer;
-    writeResult(name, rootsMessage(a, b, c, buffer));
+    writeResult(name, rootsMessage(a, b, c, exactSign, buffer));
     return 0;
 }

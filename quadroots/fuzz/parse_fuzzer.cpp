@@ -105,7 +105,7 @@ long double largestRoot(double a, double b, double c)
 void checkSentence(double a, double b, double c)
 {
     MessageBuffer buffer;
-    const std::string_view sentence = rootsMessage(a, b, c, buffer);
+    const std::string_view sentence = rootsMessage(a, b, c, std::nullopt, buffer);
     check(sentence.size() < messageCapacity);
     check(oneOfTheSentences(sentence));
     if (!std::isfinite(a) || !std::isfinite(b) || !std::isfinite(c))
@@ -145,10 +145,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     check(pieces.has_value() == valid);
     if (!triple)
         return 0;
-    check(std::bit_cast<std::array<std::uint64_t, 3>>(*pieces) ==
-          std::bit_cast<std::array<std::uint64_t, 3>>(*triple));
-
     const std::array<double, 3> values = {triple->a, triple->b, triple->c};
+    check(std::bit_cast<std::array<std::uint64_t, 3>>(std::array<double, 3>{pieces->a, pieces->b, pieces->c}) ==
+          std::bit_cast<std::array<std::uint64_t, 3>>(values));
+
     for (std::size_t i = 0; i < 3; ++i) {
         check(std::bit_cast<std::uint64_t>(values[i]) ==
               std::bit_cast<std::uint64_t>(plainRule((*fields)[i])));

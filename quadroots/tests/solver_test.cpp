@@ -19,7 +19,7 @@ constexpr double inf = std::numeric_limits<double>::infinity();
 std::string message(double a, double b, double c)
 {
     MessageBuffer buffer;
-    return std::string(rootsMessage(a, b, c, buffer));
+    return std::string(rootsMessage(a, b, c, std::nullopt, buffer));
 }
 
 // x as "%.2f" prints it.
