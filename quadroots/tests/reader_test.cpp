@@ -187,19 +187,6 @@ TEST(ParseCoefficients, RejectsBadFieldsAndOtherThanTwoSpaces)
         EXPECT_FALSE(parseCoefficients(c).has_value()) << c;
 }
 
-// The content cut into pieces at the positions given, in order.
-std::vector<std::string_view> cutAt(std::string_view content, const std::vector<std::size_t> &cuts)
-{
-    std::vector<std::string_view> pieces;
-    std::size_t from = 0;
-    for (std::size_t cut : cuts) {
-        pieces.push_back(content.substr(from, cut - from));
-        from = cut;
-    }
-    pieces.push_back(content.substr(from));
-    return pieces;
-}
-
 bool sameResult(const std::optional<Coefficients> &x, const std::optional<Coefficients> &y)
 {
     if (!x || !y)
