@@ -73,6 +73,37 @@ TEST(RootsMessage, SmallerRootSurvivesCancellation)
     EXPECT_EQ(message(1, 1e200, 1), "Корни уравнения: -0.00, " + fixed(-1e200));
 }
 
+struct SignedCase {
+    double a, b, c;
+    int exactSign;
+    const char *sentence;
+};
+
+TEST(RootsMessage, TheExactSignPicksTheCaseOfFiniteCoefficients)
+{
+    const SignedCase cases[] = {
+        {1, 1.4, 0.49, 0, "Корень один: -0.70"},            // D in doubles is below 0
+        {1, 1.4, 0.49, 1, "Корни уравнения: -0.70, -0.70"}, // √max(D, 0)
+        {1, 0.2, 0.01, 0, "Корень один: -0.10"},            // and above
+        {1, 0.2, 0.01, -1, "Корней нет"},
+        {947382, -155355489888, 6368953663448449, -1, "Корней нет"}, // and 0
+        {1, -3, 2, 1, "Корни уравнения: 2.00, 1.00"},
+        // Rescaled: b² is below the smallest double.
+        {1e-200, -2e-250, 1e-300, 0, "Корень один: 0.00"},
+        {1e-200, -2e-250, 1e-300, -1, "Корней нет"},
+        {1e300, 2e300, 1e300, 0, "Корень один: -1.00"}, // (4a)·c overflows
+        {1e300, 2e300, 1e300, -1, "Корней нет"},
+        // Infinite coefficients keep IEEE arithmetic, whatever the sign.
+        {1, inf, 1, 0, "Корни уравнения: -nan, -inf"},
+        {inf, 1, 1, 1, "Корней нет"},
+    };
+    for (const SignedCase &c : cases) {
+        MessageBuffer buffer;
+        EXPECT_EQ(rootsMessage(c.a, c.b, c.c, c.exactSign, buffer), c.sentence)
+            << c.a << ' ' << c.b << ' ' << c.c << ' ' << c.exactSign;
+    }
+}
+
 TEST(RootsMessage, InfinitiesFollowIeeeArithmetic)
 {
     const SolverCase cases[] = {
