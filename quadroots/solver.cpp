@@ -13,6 +13,8 @@ namespace {
 constexpr char infinitelyMany[] = "Уравнение имеет бесконечно много решений.";
 constexpr char noSolution[] = "Уравнение не имеет решений.";
 constexpr char noRoots[] = "Корней нет";
+// "%.2lf" and "%0.2lf" are one conversion: l means nothing before f, and a
+// 0 flag pads only up to a field width, of which there is none.
 constexpr char oneSolution[] = "Уравнение имеет одно решение: x = %.2lf";
 constexpr char oneRoot[] = "Корень один: %0.2lf";
 constexpr char twoRootsFormat[] = "Корни уравнения: %0.2lf, %0.2lf";
@@ -35,11 +37,11 @@ std::string_view printed(MessageBuffer &buffer, const char *format, Roots... roo
 }
 
 // The powers of two that turn the roots computed from the coefficients
-// passed into the roots wanted: 2^x for the textbook ones, 2^small for
+// passed into the roots wanted: 2^textbookRoots for (-b ± √D) / 2a, 2^vietaRoot for
 // Vieta's c / q; both 0 when nothing was rescaled.
 struct Scale {
-    int x;
-    int small;
+    int textbookRoots;
+    int vietaRoot;
 };
 
 // The sign of D in doubles, a D that is not a number counting as negative.
@@ -63,15 +65,18 @@ std::string_view quadraticMessage(double a, double b, double c, double D, std::o
     if (sign < 0)
         return noRoots;
     if (sign == 0) {
-        const double x = std::scalbn(-b / (a + a), scale.x);
+        const double x = std::scalbn(-b / (a + a), scale.textbookRoots);
         return printed(buffer, oneRoot, x);
     }
     const double s = std::sqrt(std::max(D, 0.0));
-    double x1 = std::scalbn((s - b) / (a + a), scale.x);
-    double x2 = std::scalbn((-b - s) / (a + a), scale.x);
+    double x1 = std::scalbn((s - b) / (a + a), scale.textbookRoots);
+    double x2 = std::scalbn((-b - s) / (a + a), scale.textbookRoots);
     if (vieta) {
+        // The stable form of the formula: q / a is the root of larger
+        // magnitude, its -b and ∓√D of one sign so that nothing cancels,
+        // and c / q is the other one.
         const double q = -(b + std::copysign(s, b)) / 2;
-        const double small = std::scalbn(c / q, scale.small);
+        const double small = std::scalbn(c / q, scale.vietaRoot);
         if (std::signbit(b))
             x2 = small;
         else
@@ -92,6 +97,13 @@ Split split(double x)
     return {std::scalbn(x, -e), e};
 }
 
+// ceil(n / 2), negative n too: an arithmetic shift right rounds down, as
+// C++20 defines it for negative numbers, where n / 2 would round toward 0.
+int halfRoundedUp(int n)
+{
+    return (n + 1) >> 1;
+}
+
 // The same equation for finite a, b, c whose discriminant leaves the range
 // of doubles, solved on the mantissas of a and c and on b' = b / 2^s, with
 // s chosen from the binary exponents so that the larger of b'² and
@@ -105,9 +117,15 @@ std::string_view rescaledMessage(double a, double b, double c, std::optional<int
     const Split sa = split(a);
     const Split sb = b != 0 ? split(b) : Split{b, 0};
     const Split sc = c != 0 ? split(c) : Split{c, 0};
-    // ceil((ea + ec) / 2), so that the 4ac term is at least 2 at s = half.
-    const int half = (sa.e + sc.e + 1) >> 1;
-    const int s = b == 0 ? half : c == 0 ? sb.e : std::max(sb.e, half);
+    // At s = half the 4ac term is at least 2, at s = sb.e b'² is at least 1.
+    const int half = halfRoundedUp(sa.e + sc.e);
+    int s = 0;
+    if (b == 0)
+        s = half; // only 4ac is there
+    else if (c == 0)
+        s = sb.e; // only b²
+    else
+        s = std::max(sb.e, half);
 
     const double bs = std::scalbn(b, -s);
     const double D = bs * bs - std::scalbn(4 * sa.m * sc.m, sa.e + sc.e - 2 * s);
