@@ -18,7 +18,7 @@ constexpr std::size_t maxLimbs = (2 * maxSignificantDigits + 2) / baseDigits + 2
 
 struct Natural {
     std::array<std::uint32_t, maxLimbs> limbs; // only size of them are set
-    std::size_t size = 0;                       // no leading zero limb
+    std::size_t size = 0;                      // no leading zero limb
 };
 
 void trim(Natural &x)

@@ -168,7 +168,8 @@ std::optional<Coefficients> coefficients(const Content &content)
     if (content.countSpace != content.fields.size() - 1)
         return std::nullopt;
     const auto &[a, b, c] = content.fields;
-    return Coefficients{fieldValue(a), fieldValue(b), fieldValue(c), {writtenValue(a), writtenValue(b), writtenValue(c)}};
+    return Coefficients{
+        fieldValue(a), fieldValue(b), fieldValue(c), {writtenValue(a), writtenValue(b), writtenValue(c)}};
 }
 
 std::optional<Coefficients> parseCoefficients(std::string_view content)

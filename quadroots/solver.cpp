@@ -112,7 +112,8 @@ int halfRoundedUp(int n)
 // x = (-b' ± √D') / (2·ma) · 2^(s - ea) and c / q = mc / q' · 2^(ec - s).
 // Scaling by powers of two is exact, so where nothing over- or underflowed
 // this gives the bits of the plain formulas.
-std::string_view rescaledMessage(double a, double b, double c, std::optional<int> exactSign, MessageBuffer &buffer)
+std::string_view rescaledMessage(double a, double b, double c, std::optional<int> exactSign,
+                                 MessageBuffer &buffer)
 {
     const Split sa = split(a);
     const Split sb = b != 0 ? split(b) : Split{b, 0};
@@ -154,7 +155,8 @@ void writeAll(int fd, std::string_view bytes)
 
 } // namespace
 
-std::string_view rootsMessage(double a, double b, double c, std::optional<int> exactSign, MessageBuffer &buffer)
+std::string_view rootsMessage(double a, double b, double c, std::optional<int> exactSign,
+                              MessageBuffer &buffer)
 {
     if (a == 0) {
         if (b == 0)

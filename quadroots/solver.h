@@ -19,7 +19,8 @@ using MessageBuffer = std::array<char, messageCapacity>;
 // sign of b² − 4ac for the numbers as written, which a, b and c only
 // approximate; it picks the case when they are finite. Without it, and for
 // infinite coefficients, the sign of D in doubles picks it.
-std::string_view rootsMessage(double a, double b, double c, std::optional<int> exactSign, MessageBuffer &buffer);
+std::string_view rootsMessage(double a, double b, double c, std::optional<int> exactSign,
+                              MessageBuffer &buffer);
 
 // Creates or empties the file name and writes message into it. A file that
 // cannot be written is left alone, silently.

@@ -185,6 +185,13 @@ int referenceSign(const std::array<std::string_view, 3> &fields)
     return compareDigits(b2, ac4);
 }
 
+bool sameDecimal(const Decimal &x, const Decimal &y)
+{
+    return x.count == y.count && x.exponent == y.exponent && x.negative == y.negative &&
+           std::equal(x.digits.begin(), x.digits.begin() + static_cast<std::ptrdiff_t>(x.count),
+                      y.digits.begin());
+}
+
 // The content cut into pieces of 0 to 63 bytes, their sizes drawn from a
 // generator seeded with the content itself.
 std::vector<std::string_view> randomPieces(std::string_view content)
@@ -216,8 +223,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (!triple)
         return 0;
     const std::array<double, 3> values = {triple->a, triple->b, triple->c};
-    check(std::bit_cast<std::array<std::uint64_t, 3>>(std::array<double, 3>{pieces->a, pieces->b, pieces->c}) ==
+    const std::array<double, 3> inPieces = {pieces->a, pieces->b, pieces->c};
+    check(std::bit_cast<std::array<std::uint64_t, 3>>(inPieces) ==
           std::bit_cast<std::array<std::uint64_t, 3>>(values));
+    for (std::size_t i = 0; i < 3; ++i)
+        check(sameDecimal(pieces->written[i], triple->written[i]));
 
     for (std::size_t i = 0; i < 3; ++i) {
         check(std::bit_cast<std::uint64_t>(values[i]) ==

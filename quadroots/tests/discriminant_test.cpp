@@ -43,7 +43,8 @@ std::string sentence(const std::optional<Coefficients> &triple)
     if (!triple)
         return "invalid";
     MessageBuffer buffer;
-    return std::string(rootsMessage(triple->a, triple->b, triple->c, discriminantSign(triple->written), buffer));
+    return std::string(
+        rootsMessage(triple->a, triple->b, triple->c, discriminantSign(triple->written), buffer));
 }
 
 std::string sentence(std::string_view content)
@@ -84,7 +85,7 @@ TEST(WrittenDecimal, SignificantDigitsAndTheirExponent)
         {zeros(5000) + "1" + zeros(300) + "1." + zeros(5000), "1" + zeros(300) + "1e0"},
         {"1" + zeros(300), "1e300"},
         {"1" + zeros(308) + "." + zeros(307) + "7", "1" + zeros(615) + "7e-308"}, // 617 digits
-        {"9" + zeros(308) + ".5", "9e308"},                                      // infinite: no fraction
+        {"9" + zeros(308) + ".5", "9e308"},                                       // infinite: no fraction
     };
     for (const WrittenCase &c : cases)
         EXPECT_EQ(written(c.field), c.decimal) << c.field.substr(0, 40);
@@ -195,7 +196,8 @@ TEST(ExactCase, DoubleRootsAsStudentsWriteThem)
     for (const DoubleRoot &c : cases) {
         const std::string ab = std::string(c.a) + " " + c.b + " ";
         EXPECT_EQ(sentence(ab + c.c), std::string("Корень один: ") + c.root) << ab << c.c;
-        EXPECT_EQ(sentence(ab + c.cWithTwoRoots).substr(0, twoRoots.size()), twoRoots) << ab << c.cWithTwoRoots;
+        EXPECT_EQ(sentence(ab + c.cWithTwoRoots).substr(0, twoRoots.size()), twoRoots)
+            << ab << c.cWithTwoRoots;
         EXPECT_EQ(sentence(ab + c.cWithNone), noRoots) << ab << c.cWithNone;
     }
 }
@@ -264,7 +266,7 @@ TEST(ExactCase, FieldsAtTheLimits)
     const std::optional<Coefficients> far = parseCoefficients(a + " -2 1" + zeros(200));
     ASSERT_TRUE(far.has_value());
     char root[256];
-    std::snprintf(root, sizeof root, "%.2f", 2 / (far->a + far->a));
+    ASSERT_GT(std::snprintf(root, sizeof root, "%.2f", 2 / (far->a + far->a)), 0);
     EXPECT_EQ(sentence(far), std::string("Корень один: ") + root);
     EXPECT_EQ(sentence(a + " -2 1" + zeros(199) + "1"), noRoots);
 }

@@ -109,7 +109,8 @@ TEST(GetCoeff, EveryByteAtEveryPositionOfALongField)
     // put a changed byte at every position of the block loop and of the
     // loop after it.
     constexpr std::size_t scanned = 2 * 128 + 19;
-    const std::string digits = std::string(310, '9') + std::string("1234567890").append(scanned, '5').substr(0, scanned);
+    const std::string digits =
+        std::string(310, '9') + std::string("1234567890").append(scanned, '5').substr(0, scanned);
     for (const std::string &base : {digits, std::string(scanned, '0')}) {
         for (std::size_t at = 0; at < base.size(); ++at) {
             for (int byte = 0; byte < 256; ++byte) {

@@ -110,8 +110,8 @@ TEST(RootsMessage, InfinitiesFollowIeeeArithmetic)
         {inf, 1, 1, "Корней нет"},
         {1, inf, inf, "Корней нет"}, // inf - inf: a discriminant that is not a number
         {1, inf, 1, "Корни уравнения: -nan, -inf"},
-        {1, 1, -inf, "Корни уравнения: inf, -inf"},     // finite a and b, c infinite
-        {1.7e308, inf, 1e-10, "Корней нет"},              // (4a)·c is finite, 4·(a·c) is not
+        {1, 1, -inf, "Корни уравнения: inf, -inf"}, // finite a and b, c infinite
+        {1.7e308, inf, 1e-10, "Корней нет"},        // (4a)·c is finite, 4·(a·c) is not
         {0, inf, 1, "Уравнение имеет одно решение: x = -0.00"},
         {0, 1e-300, -1e300, "Уравнение имеет одно решение: x = inf"},
         {0, 0, inf, "Уравнение не имеет решений."},
@@ -223,8 +223,8 @@ TEST(RootsMessage, ExactRootsWhereTheDiscriminantLeavesTheRange)
         {1, 1e-160, -1, {1, -1}},
         {1, 1e-160, 1, {}},
         {1e-200, 1, 1e-200, {-1e-200, -1e200}},
-        {1e-300, 1e-160, 0, {0, -1e140}}, // b² subnormal, not zero, and no 4ac beside it
-        {1e30, 1e-170, 0, {0, -1e-200}},  // the same with a large a
+        {1e-300, 1e-160, 0, {0, -1e140}},      // b² subnormal, not zero, and no 4ac beside it
+        {1e30, 1e-170, 0, {0, -1e-200}},       // the same with a large a
         {-1, -1e-300, 1e300, {-1e150, 1e150}}, // b rescaled to -0: Vieta's root by its sign bit
         // Subnormal coefficients.
         {tiniest, 0, -tiniest, {1, -1}},

@@ -24,7 +24,8 @@ int main(int argc, char **argv)
             continue;
         }
         MessageBuffer buffer;
-        const std::string_view message = rootsMessage(triple->a, triple->b, triple->c, discriminantSign(triple->written), buffer);
+        const std::string_view message =
+            rootsMessage(triple->a, triple->b, triple->c, discriminantSign(triple->written), buffer);
         std::printf("%s\t%a %a %a\t%.*s\n", argv[i], triple->a, triple->b, triple->c,
                     static_cast<int>(message.size()), message.data());
     }
