@@ -12,8 +12,9 @@ constexpr std::uint32_t base = 1000000000;
 constexpr std::size_t baseDigits = 9;
 
 // b² and 4ac are compared only when they are within a few powers of ten of
-// each other; the one with the larger exponent, brought to the other's, then
-// has at most 2 · 617 + 2 digits (see discriminantSign).
+// each other. Each has at most 2 · 617 + 1 digits, and the one with the
+// larger exponent, brought to the other's, at most 2 · 617 + 2 (see
+// discriminantSign); the whole limbs of that shift are only counted.
 constexpr std::size_t maxLimbs = (2 * maxSignificantDigits + 2) / baseDigits + 2;
 
 struct Natural {
