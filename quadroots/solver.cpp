@@ -37,8 +37,8 @@ std::string_view printed(MessageBuffer &buffer, const char *format, Roots... roo
 }
 
 // The powers of two that turn the roots computed from the coefficients
-// passed into the roots wanted: 2^textbookRoots for (-b ± √D) / 2a, 2^vietaRoot for
-// Vieta's c / q; both 0 when nothing was rescaled.
+// passed into the roots wanted: 2^textbookRoots for (-b ± √D) / 2a and
+// 2^vietaRoot for Vieta's c / q; both 0 when nothing was rescaled.
 struct Scale {
     int textbookRoots;
     int vietaRoot;
