@@ -195,7 +195,11 @@ TEST(ExactCase, DoubleRootsAsStudentsWriteThem)
     };
     for (const DoubleRoot &c : cases) {
         const std::string ab = std::string(c.a) + " " + c.b + " ";
-        EXPECT_EQ(sentence(ab + c.c), std::string("Корень один: ") + c.root) << ab << c.c;
+        const std::string content = ab + c.c;
+        const std::string oneRoot = std::string("Корень один: ") + c.root;
+        EXPECT_EQ(sentence(content), oneRoot) << content;
+        for (std::size_t i = 0; i <= content.size(); ++i)
+            EXPECT_EQ(sentence(takenInPieces(cutAt(content, {i}))), oneRoot) << content << " cut at " << i;
         EXPECT_EQ(sentence(ab + c.cWithTwoRoots).substr(0, twoRoots.size()), twoRoots)
             << ab << c.cWithTwoRoots;
         EXPECT_EQ(sentence(ab + c.cWithNone), noRoots) << ab << c.cWithNone;
