@@ -1,3 +1,4 @@
+#include "discriminant.h"
 #include "reader.h"
 #include "solver.h"
 
@@ -24,7 +25,7 @@ int main()
     (void)signal(SIGXFSZ, SIG_IGN);
     const char *fileResult = "result.txt";
     if (std::optional<Coefficients> triple = readFile("coefficients.txt"))
-        writeRootsToFile(fileResult, triple->a, triple->b, triple->c);
+        writeRootsToFile(fileResult, triple->a, triple->b, triple->c, discriminantSign(triple->written));
     else
         error(fileResult);
     return 0;

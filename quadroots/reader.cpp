@@ -2,6 +2,7 @@
 #include "powers_of_ten.h"
 #include "scan.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -21,6 +22,21 @@ bool isDigit(char ch)
     return ch >= '0' && ch <= '9';
 }
 
+// Puts a digit the value took among the written ones. A run of zeros is
+// only counted until a non-zero digit follows it, so that trailing zeros
+// are not stored; each field stores at most maxSignificantDigits.
+void keepDigit(Field &field, int digit)
+{
+    Decimal &written = field.written;
+    if (digit == 0) {
+        field.zeros += written.count != 0 ? 1 : 0;
+        return;
+    }
+    for (; field.zeros > 0; --field.zeros)
+        written.digits[written.count++] = 0;
+    written.digits[written.count++] = static_cast<std::uint8_t>(digit);
+}
+
 // Integer digits fold as value * 10 + d. Leading zeros keep the value at
 // zero and an infinite value stays infinite, so only the digits in between,
 // at most 310 of them, take part in the arithmetic.
@@ -28,16 +44,23 @@ const char *takeInteger(Field &field, const char *p, const char *end)
 {
     if (field.value == 0)
         p = skipRange(p, end, '0');
-    for (; p != end && isDigit(*p) && !std::isinf(field.value); ++p)
+    for (; p != end && isDigit(*p) && !std::isinf(field.value); ++p) {
         field.value = field.value * 10 + (*p - '0');
+        keepDigit(field, *p - '0');
+    }
     return skipRange(p, end, '9');
 }
 
-// Fraction digits are added one by one, each as d / 10^drob.
+// Fraction digits are added one by one, each as d / 10^drob; an infinite
+// value stays infinite whatever they add.
 const char *takeFraction(Field &field, const char *p, const char *end)
 {
-    for (; p != end && isDigit(*p) && field.drob <= finitePowers; ++p, ++field.drob)
+    if (std::isinf(field.value))
+        return skipRange(p, end, '9');
+    for (; p != end && isDigit(*p) && field.drob <= finitePowers; ++p, ++field.drob) {
         field.value = field.value + (*p - '0') / powersOfTen[static_cast<std::size_t>(field.drob)];
+        keepDigit(field, *p - '0');
+    }
     return skipRange(p, end, '9');
 }
 
@@ -45,6 +68,16 @@ const char *takeFraction(Field &field, const char *p, const char *end)
 double fieldValue(const Field &field)
 {
     return field.value * field.znak;
+}
+
+// The last stored digit lies zeros places above the last place taken,
+// which is 10^-(drob - 1) in the fraction part and 10^0 before it.
+Decimal writtenValue(const Field &field)
+{
+    Decimal d = field.written;
+    d.exponent = field.zeros - std::max(field.drob - 1, 0);
+    d.negative = field.znak < 0;
+    return d;
 }
 
 std::optional<Coefficients> unreadable()
@@ -121,11 +154,10 @@ bool takeBytes(Content &content, std::string_view bytes)
     const char *p = bytes.data();
     const char *const end = p + bytes.size();
     // Every space separates, and the three fields take exactly two.
-    while ((p = takeField(content.field, p, end)) != end) {
-        if (p == nullptr || content.countSpace == content.slots.size())
+    while ((p = takeField(content.fields[content.countSpace], p, end)) != end) {
+        if (p == nullptr || content.countSpace == content.fields.size() - 1)
             return false;
-        content.slots[content.countSpace++] = fieldValue(content.field);
-        content.field = Field{};
+        ++content.countSpace;
         ++p;
     }
     return true;
@@ -133,9 +165,11 @@ bool takeBytes(Content &content, std::string_view bytes)
 
 std::optional<Coefficients> coefficients(const Content &content)
 {
-    if (content.countSpace != content.slots.size())
+    if (content.countSpace != content.fields.size() - 1)
         return std::nullopt;
-    return Coefficients{content.slots[0], content.slots[1], fieldValue(content.field)};
+    const auto &[a, b, c] = content.fields;
+    return Coefficients{
+        fieldValue(a), fieldValue(b), fieldValue(c), {writtenValue(a), writtenValue(b), writtenValue(c)}};
 }
 
 std::optional<Coefficients> parseCoefficients(std::string_view content)

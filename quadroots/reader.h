@@ -1,16 +1,20 @@
 #pragma once
 
+#include "decimal.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
 
-// The coefficients of a·x² + b·x + c = 0, in the order the file holds them.
+// The coefficients of a·x² + b·x + c = 0, in the order the file holds them:
+// the doubles the digits give, and the numbers the digits write.
 struct Coefficients {
     double a;
     double b;
     double c;
+    std::array<Decimal, 3> written{};
 };
 
 // Content of 2^31 bytes or more is invalid data.
@@ -19,12 +23,17 @@ inline constexpr std::uint64_t maxFileSize = (std::uint64_t{1} << 31) - 1;
 // The file is read through one buffer of this size, however large it is.
 inline constexpr std::size_t readBufferSize = std::size_t{128} << 10;
 
-// A field as its bytes go past: the value so far, built digit by digit.
+// A field as its bytes go past. It lives on from one read to the next, so
+// that takeField carries on with a field the read buffer cut anywhere.
 struct Field {
-    double value = 0.0;
+    double value = 0.0; // the double built digit by digit so far
     double znak = 1.0;
-    int drob = 0;         // 0 in the integer part, then the place of the next fraction digit
+    // In the integer part 0. In the fraction part the place of the digit
+    // to come: 1 right after the point, 2 after one fraction digit, and so on.
+    int drob = 0;
     bool started = false; // a minus sign counts only as the first byte
+    Decimal written;      // the significant digits the value took so far
+    int zeros = 0;        // zero digits after the last non-zero one, not yet in written
 };
 
 // Takes the bytes of field from p up to the first space or end, and returns
@@ -37,9 +46,8 @@ std::optional<double> getCoeff(std::size_t start, std::size_t end, const char *a
 
 // The file's content as it streams past: three fields at single spaces.
 struct Content {
-    std::array<double, 2> slots{}; // the fields before the two spaces
+    std::array<Field, 3> fields; // those before the spaces so far, then the one after them
     std::size_t countSpace = 0;
-    Field field; // the field after the last space so far
     std::uint64_t size = 0;
 };
 

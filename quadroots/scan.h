@@ -4,14 +4,20 @@
 #include <cstdint>
 #include <cstring>
 
-// Runs of digits that cannot change a value (leading zeros, digits after
-// the value became infinite, fraction digits past 10^308) are only checked,
-// 128 bytes to a test. The vectors are the compiler's own: SSE2 on x86,
-// NEON on arm64, VSX on ppc64el, plain integer code where there is no
-// vector unit. Every vector stays inside one function, so that none is
-// passed by value where the target's calling convention has no room for it.
-
-// Skips the bytes from '0' to highest.
+// Skips the bytes from '0' to highest and returns where they stop. The two
+// lines at the end say all of it: step over each byte while it is in the
+// range. The loop before them is only a speed-up for long runs of digits
+// that cannot change a value (leading zeros, digits after the value became
+// infinite, fraction digits past 10^308): it checks 128 bytes to a test and
+// stops before the block that holds a byte out of the range, which the
+// last loop then finds.
+//
+// The vectors are the compiler's own: SSE2 on x86, NEON on arm64, VSX on
+// ppc64el, plain integer code where there is no vector unit. None is passed
+// to or returned from another function: where a machine has no vector
+// registers for it, where such an argument goes depends on the compiler and
+// its options (GCC warns of it), and a call between code built two ways
+// would read the wrong bytes.
 inline const char *skipRange(const char *p, const char *end, char highest)
 {
     using Bytes = unsigned char __attribute__((vector_size(16)));

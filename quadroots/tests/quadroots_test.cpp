@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -288,13 +289,33 @@ TEST_F(Quadroots, LargeFileIsSolvedInLittleMemory)
 
 TEST_F(Quadroots, FieldsCutByTheReadBufferAtEveryOffset)
 {
-    // 1.5x² - 3.25x + 1.5 = 0 after leading zeros, so that the buffer ends
-    // at each byte of the three fields in turn.
-    const std::string tail = "1.5 -3.25 1.5";
-    for (std::size_t at = 0; at <= tail.size(); ++at) {
-        put("coefficients.txt", std::string(readBufferSize - at, '0') + tail);
+    // The fields after leading zeros, so that the buffer ends at each byte
+    // of the three in turn: 1.5x² - 3.25x + 1.5 = 0, and (x + 0.7)², whose
+    // case only the digits as written give.
+    const std::pair<std::string, std::string> cases[] = {
+        {"1.5 -3.25 1.5", "Корни уравнения: 1.50, 0.67"},
+        {"1 1.4 0.49", "Корень один: -0.70"},
+    };
+    for (const auto &[tail, sentence] : cases) {
+        for (std::size_t at = 0; at <= tail.size(); ++at) {
+            put("coefficients.txt", std::string(readBufferSize - at, '0') + tail);
+            EXPECT_EQ(run().status, 0);
+            EXPECT_EQ(get("result.txt"), sentence) << tail << " cut at " << at;
+        }
+    }
+}
+
+TEST_F(Quadroots, TheCaseIsThatOfTheNumbersAsWritten)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"1 0.2 0.01", "Корень один: -0.10"},
+        {"947382 -155355489888 6368953663448449", "Корней нет"},
+        {"94906265.625 -189812534 94906268.375", "Корни уравнения: 1.00, 1.00"},
+    };
+    for (const auto &[content, sentence] : cases) {
+        put("coefficients.txt", content);
         EXPECT_EQ(run().status, 0);
-        EXPECT_EQ(get("result.txt"), "Корни уравнения: 1.50, 0.67") << "cut at " << at;
+        EXPECT_EQ(get("result.txt"), sentence) << content;
     }
 }
 

@@ -103,10 +103,15 @@ TEST(GetCoeff, RejectsAnythingButSignDigitsAndOnePoint)
 
 TEST(GetCoeff, EveryByteAtEveryPositionOfALongField)
 {
-    // 83 bytes take the sixty-four-at-a-time check, then sixteen, then
-    // three one by one; leading zeros are skipped the same way.
-    const std::string digits = std::string(8, '1') + std::string("1234567890").append(70, '5').substr(0, 75);
-    for (const std::string &base : {digits, std::string(83, '0')}) {
+    // The scan checks 128 bytes to a test, then the rest one by one. Leading
+    // zeros go to it from the first byte, digits from the one after the
+    // value became infinite (the 310th nine); two blocks and 19 bytes more
+    // put a changed byte at every position of the block loop and of the
+    // loop after it.
+    constexpr std::size_t scanned = 2 * 128 + 19;
+    const std::string digits =
+        std::string(310, '9') + std::string("1234567890").append(scanned, '5').substr(0, scanned);
+    for (const std::string &base : {digits, std::string(scanned, '0')}) {
         for (std::size_t at = 0; at < base.size(); ++at) {
             for (int byte = 0; byte < 256; ++byte) {
                 std::string bytes = base;
@@ -187,19 +192,6 @@ TEST(ParseCoefficients, RejectsBadFieldsAndOtherThanTwoSpaces)
         EXPECT_FALSE(parseCoefficients(c).has_value()) << c;
 }
 
-// The content cut into pieces at the positions given, in order.
-std::vector<std::string_view> cutAt(std::string_view content, const std::vector<std::size_t> &cuts)
-{
-    std::vector<std::string_view> pieces;
-    std::size_t from = 0;
-    for (std::size_t cut : cuts) {
-        pieces.push_back(content.substr(from, cut - from));
-        from = cut;
-    }
-    pieces.push_back(content.substr(from));
-    return pieces;
-}
-
 bool sameResult(const std::optional<Coefficients> &x, const std::optional<Coefficients> &y)
 {
     if (!x || !y)
@@ -274,6 +266,7 @@ std::optional<Coefficients> paddedToSize(std::uint64_t size, std::string_view ta
 
 TEST(TakeBytes, ContentReaching2GiBIsInvalid)
 {
+    EXPECT_EQ(maxFileSize, 2147483647u); // the limit the documentation states
     const std::optional<Coefficients> largest = paddedToSize(maxFileSize, "1 -3 2");
     ASSERT_TRUE(largest.has_value());
     EXPECT_EQ(largest->a, 1);

@@ -19,7 +19,7 @@ constexpr double inf = std::numeric_limits<double>::infinity();
 std::string message(double a, double b, double c)
 {
     MessageBuffer buffer;
-    return std::string(rootsMessage(a, b, c, buffer));
+    return std::string(rootsMessage(a, b, c, std::nullopt, buffer));
 }
 
 // x as "%.2f" prints it.
@@ -73,12 +73,45 @@ TEST(RootsMessage, SmallerRootSurvivesCancellation)
     EXPECT_EQ(message(1, 1e200, 1), "Корни уравнения: -0.00, " + fixed(-1e200));
 }
 
+struct SignedCase {
+    double a, b, c;
+    int exactSign;
+    const char *sentence;
+};
+
+TEST(RootsMessage, TheExactSignPicksTheCaseOfFiniteCoefficients)
+{
+    const SignedCase cases[] = {
+        {1, 1.4, 0.49, 0, "Корень один: -0.70"},            // D in doubles is below 0
+        {1, 1.4, 0.49, 1, "Корни уравнения: -0.70, -0.70"}, // √max(D, 0)
+        {1, 0.2, 0.01, 0, "Корень один: -0.10"},            // and above
+        {1, 0.2, 0.01, -1, "Корней нет"},
+        {947382, -155355489888, 6368953663448449, -1, "Корней нет"}, // and 0
+        {1, -3, 2, 1, "Корни уравнения: 2.00, 1.00"},
+        // Rescaled: b² is below the smallest double.
+        {1e-200, -2e-250, 1e-300, 0, "Корень один: 0.00"},
+        {1e-200, -2e-250, 1e-300, -1, "Корней нет"},
+        {1e300, 2e300, 1e300, 0, "Корень один: -1.00"}, // (4a)·c overflows
+        {1e300, 2e300, 1e300, -1, "Корней нет"},
+        // Infinite coefficients keep IEEE arithmetic, whatever the sign.
+        {1, inf, 1, 0, "Корни уравнения: -nan, -inf"},
+        {inf, 1, 1, 1, "Корней нет"},
+    };
+    for (const SignedCase &c : cases) {
+        MessageBuffer buffer;
+        EXPECT_EQ(rootsMessage(c.a, c.b, c.c, c.exactSign, buffer), c.sentence)
+            << c.a << ' ' << c.b << ' ' << c.c << ' ' << c.exactSign;
+    }
+}
+
 TEST(RootsMessage, InfinitiesFollowIeeeArithmetic)
 {
     const SolverCase cases[] = {
         {inf, 1, 1, "Корней нет"},
         {1, inf, inf, "Корней нет"}, // inf - inf: a discriminant that is not a number
         {1, inf, 1, "Корни уравнения: -nan, -inf"},
+        {1, 1, -inf, "Корни уравнения: inf, -inf"}, // finite a and b, c infinite
+        {1.7e308, inf, 1e-10, "Корней нет"},        // (4a)·c is finite, 4·(a·c) is not
         {0, inf, 1, "Уравнение имеет одно решение: x = -0.00"},
         {0, 1e-300, -1e300, "Уравнение имеет одно решение: x = inf"},
         {0, 0, inf, "Уравнение не имеет решений."},
@@ -190,7 +223,9 @@ TEST(RootsMessage, ExactRootsWhereTheDiscriminantLeavesTheRange)
         {1, 1e-160, -1, {1, -1}},
         {1, 1e-160, 1, {}},
         {1e-200, 1, 1e-200, {-1e-200, -1e200}},
-        {1e-300, 1e-160, 0, {0, -1e140}}, // b² subnormal, not zero, and no 4ac beside it
+        {1e-300, 1e-160, 0, {0, -1e140}},      // b² subnormal, not zero, and no 4ac beside it
+        {1e30, 1e-170, 0, {0, -1e-200}},       // the same with a large a
+        {-1, -1e-300, 1e300, {-1e150, 1e150}}, // b rescaled to -0: Vieta's root by its sign bit
         // Subnormal coefficients.
         {tiniest, 0, -tiniest, {1, -1}},
         {tiniest, -2 * tiniest, tiniest, {1}},
