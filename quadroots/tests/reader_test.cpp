@@ -62,12 +62,14 @@ TEST(GetCoeff, AcceptedFieldsHaveTheirDigitByDigitValue)
         {"1.15", 1.1500000000000001},           // 1 + 0.1 + 0.05, one bit above 1.15
         {"9007199254740993", 9007199254740992}, // 2^53 + 1 rounds to even
         // Digits at the places where a library's pow(10, n) has missed the
-        // nearest double, on one CPU or another.
+        // nearest double, on one CPU or another. A literal and a temporary
+        // string joined as std::string + std::string: literal + temporary
+        // draws a false -Wrestrict from GCC 12 for mips64el and riscv64.
         {"0.00000000000000000000001", 1 / 1e23},
-        {"0." + std::string(125, '0') + "1", 1 / 1e126},
-        {"0." + std::string(209, '0') + "3", 3 / 1e210},
+        {std::string("0.") + std::string(125, '0') + "1", 1 / 1e126},
+        {std::string("0.") + std::string(209, '0') + "3", 3 / 1e210},
         {std::string(400, '9'), std::numeric_limits<double>::infinity()},
-        {"-" + std::string(400, '9'), -std::numeric_limits<double>::infinity()},
+        {std::string("-") + std::string(400, '9'), -std::numeric_limits<double>::infinity()},
     };
     for (const FieldCase &c : cases) {
         std::optional<double> value = field(c.bytes);
@@ -131,8 +133,8 @@ TEST(GetCoeff, LongFieldsGiveExactlyThePlainRulesBits)
         zeros + "1",
         "1" + zeros,
         "0." + zeros + "1",
-        "0." + std::string(307, '0') + "7",
-        "0." + std::string(308, '0') + "7",
+        std::string("0.") + std::string(307, '0') + "7",
+        std::string("0.") + std::string(308, '0') + "7",
         "-." + nines,
         "1." + nines,
         nines.substr(0, 308) + "." + nines.substr(0, 330),
