@@ -795,17 +795,28 @@ TEST(Signals, TimerlessWithTheTimerRefusedKeepsTheSecondAsTheTimerDoes)
 
 // The next heartbeats, twenty seconds' worth, keep to a schedule a second
 // apart: the delays of waking up do not add up, as they would if each
-// pause started when the one before had ended.
+// pause started when the one before had ended (by 0.1 ms or more a beat,
+// 1.5 ms or more over the fifteen beats between the first five and the
+// last five). A beat is read late, never early, when the machine is busy,
+// so the earliest of five is the one that shows the schedule.
 void expectNoDrift(Program &program)
 {
     ASSERT_EQ(program.line(), heartbeat);
     const Clock::time_point first = Clock::now();
     constexpr int beats = 20;
-    for (int i = 0; i < beats; ++i)
+    constexpr int ends = 5;
+    std::vector<Clock::duration> lateness;
+    for (int i = 1; i <= beats; ++i) {
         ASSERT_EQ(program.line(), heartbeat) << "beat " << i;
+        lateness.push_back(Clock::now() - first - i * std::chrono::seconds(1));
+    }
+    const auto earliest = [&](std::size_t from) {
+        const auto begin = lateness.begin() + static_cast<std::ptrdiff_t>(from);
+        return *std::min_element(begin, begin + ends);
+    };
     const auto drift =
-        std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - first - beats * 1s);
-    EXPECT_LT(std::chrono::abs(drift), 2ms) << drift.count() << " us";
+        std::chrono::duration_cast<std::chrono::microseconds>(earliest(beats - ends) - earliest(0));
+    EXPECT_LT(std::chrono::abs(drift), 1ms) << drift.count() << " us";
 }
 
 TEST(Signals, TimerDoesNotDrift)
