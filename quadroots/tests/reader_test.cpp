@@ -62,9 +62,9 @@ TEST(GetCoeff, AcceptedFieldsHaveTheirDigitByDigitValue)
         {"1.15", 1.1500000000000001},           // 1 + 0.1 + 0.05, one bit above 1.15
         {"9007199254740993", 9007199254740992}, // 2^53 + 1 rounds to even
         // Digits at the places where a library's pow(10, n) has missed the
-        // nearest double, on one CPU or another. A literal and a temporary
-        // string joined as std::string + std::string: literal + temporary
-        // draws a false -Wrestrict from GCC 12 for mips64el and riscv64.
+        // nearest double, on one CPU or another. (std::string("0.") and not
+        // "0." before a temporary string, here and below: GCC 12 for
+        // mips64el and riscv64 gives a false -Wrestrict warning on that.)
         {"0.00000000000000000000001", 1 / 1e23},
         {std::string("0.") + std::string(125, '0') + "1", 1 / 1e126},
         {std::string("0.") + std::string(209, '0') + "3", 3 / 1e210},
