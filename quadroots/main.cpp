@@ -1,4 +1,3 @@
-#include "discriminant.h"
 #include "reader.h"
 #include "solver.h"
 
@@ -25,7 +24,7 @@ int main()
     (void)signal(SIGXFSZ, SIG_IGN);
     const char *fileResult = "result.txt";
     if (std::optional<Coefficients> triple = readFile("coefficients.txt"))
-        writeRootsToFile(fileResult, triple->a, triple->b, triple->c, discriminantSign(triple->written));
+        writeRootsToFile(fileResult, *triple);
     else
         error(fileResult);
     return 0;

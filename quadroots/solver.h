@@ -1,31 +1,33 @@
 #pragma once
 
+#include "exact.h"
+#include "reader.h"
+
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <limits>
-#include <optional>
 #include <string_view>
 
 // "%.2f" of any double: a sign, up to 309 integer digits, a point and two
 // decimals ("inf" and "nan" are shorter).
-inline constexpr std::size_t maxNumberLength = 1 + (std::numeric_limits<double>::max_exponent10 + 1) + 1 + 2;
+inline constexpr std::size_t maxPrintedDouble = 1 + (std::numeric_limits<double>::max_exponent10 + 1) + 1 + 2;
 
-// Room for the longest sentence, two such numbers in the two-roots text.
-inline constexpr std::size_t messageCapacity = 1024;
+// The longest sentence is the two-roots one, "Корни уравнения: x1, x2": 31
+// bytes, two numbers and the 2 between them.
+inline constexpr std::size_t maxNumberLength = std::max(maxRootLength, maxPrintedDouble);
+inline constexpr std::size_t messageCapacity = 31 + 2 * maxNumberLength + 2;
 using MessageBuffer = std::array<char, messageCapacity>;
 
 // The sentence that states the real solutions of a·x² + b·x + c = 0. It is
-// either a fixed text or printed into buffer. exactSign, when given, is the
-// sign of b² − 4ac for the numbers as written, which a, b and c only
-// approximate; it picks the case when they are finite. Without it, and for
-// infinite coefficients, the sign of D in doubles picks it.
-std::string_view rootsMessage(double a, double b, double c, std::optional<int> exactSign,
-                              MessageBuffer &buffer);
+// either a fixed text or printed into buffer. When a, b and c are finite,
+// the case and every number come from the digits as written, exactly;
+// with an infinite coefficient, from IEEE arithmetic on the doubles.
+std::string_view rootsMessage(const Coefficients &abc, MessageBuffer &buffer);
 
 // Creates or empties the file name and writes message into it. A file that
 // cannot be written is left alone, silently.
 void writeResult(const char *name, std::string_view message);
 
-// Writes the sentence for a, b and c into the file name, the case picked by
-// exactSign as for rootsMessage; returns 0.
-int writeRootsToFile(const char *name, double a, double b, double c, int exactSign);
+// Writes the sentence for abc into the file name; returns 0.
+int writeRootsToFile(const char *name, const Coefficients &abc);

@@ -1,7 +1,6 @@
 // Reads each coefficient file named as quadroots reads its own and prints
 // one line for it: the name, the coefficients' bits and the sentence for
 // result.txt. Builds for different machines must print the same lines.
-#include "discriminant.h"
 #include "reader.h"
 #include "solver.h"
 
@@ -24,8 +23,7 @@ int main(int argc, char **argv)
             continue;
         }
         MessageBuffer buffer;
-        const std::string_view message =
-            rootsMessage(triple->a, triple->b, triple->c, discriminantSign(triple->written), buffer);
+        const std::string_view message = rootsMessage(*triple, buffer);
         std::printf("%s\t%a %a %a\t%.*s\n", argv[i], triple->a, triple->b, triple->c,
                     static_cast<int>(message.size()), message.data());
     }
