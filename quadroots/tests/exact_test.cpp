@@ -1,9 +1,8 @@
-#include "discriminant.h"
+#include "exact.h"
 #include "pieces.h"
 #include "reader.h"
 #include "solver.h"
 
-#include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -43,8 +42,7 @@ std::string sentence(const std::optional<Coefficients> &triple)
     if (!triple)
         return "invalid";
     MessageBuffer buffer;
-    return std::string(
-        rootsMessage(triple->a, triple->b, triple->c, discriminantSign(triple->written), buffer));
+    return std::string(rootsMessage(*triple, buffer));
 }
 
 std::string sentence(std::string_view content)
@@ -267,12 +265,121 @@ TEST(ExactCase, FieldsAtTheLimits)
     EXPECT_EQ(sentence(a + " " + minusB + " 0." + zeros(299) + "2"), noRoots);
     EXPECT_EQ(sentence(a + " " + minusB + " 0." + zeros(300) + "9").substr(0, twoRoots.size()), twoRoots);
     // and r = 10^200, printed in full.
-    const std::optional<Coefficients> far = parseCoefficients(a + " -2 1" + zeros(200));
-    ASSERT_TRUE(far.has_value());
-    char root[256];
-    ASSERT_GT(std::snprintf(root, sizeof root, "%.2f", 2 / (far->a + far->a)), 0);
-    EXPECT_EQ(sentence(far), std::string("Корень один: ") + root);
+    EXPECT_EQ(sentence(a + " -2 1" + zeros(200)), "Корень один: 1" + zeros(200) + ".00");
     EXPECT_EQ(sentence(a + " -2 1" + zeros(199) + "1"), noRoots);
+}
+
+struct RoundingCase {
+    std::string content;
+    std::string sentence;
+};
+
+void expectSentences(const std::vector<RoundingCase> &cases)
+{
+    for (const RoundingCase &c : cases)
+        EXPECT_EQ(sentence(c.content), c.sentence) << c.content.substr(0, 80);
+}
+
+const std::string linear = "Уравнение имеет одно решение: x = ";
+const std::string oneRoot = "Корень один: ";
+
+TEST(ExactRounding, HalvesGoAwayFromZeroInEverySentence)
+{
+    expectSentences({
+        {"8 -9 1", std::string(twoRoots) + "1.00, 0.13"}, // 0.125
+        {"-8 9 -1", std::string(twoRoots) + "0.13, 1.00"}, // the first root has +√D for a < 0 too
+        {"1 -1 0.109375", std::string(twoRoots) + "0.88, 0.13"}, // 0.875 and 0.125
+        {"1 1 0.109375", std::string(twoRoots) + "-0.13, -0.88"},
+        {"-1 1 -0.109375", std::string(twoRoots) + "0.13, 0.88"},
+        {"1 0.25 -0.046875", std::string(twoRoots) + "0.13, -0.38"},
+        {"1 0 -0.000025", std::string(twoRoots) + "0.01, -0.01"},
+        {"1 0 -0.0000249999", std::string(twoRoots) + "0.00, -0.00"},
+        {"-3.492 29.99628 -64.4170113", oneRoot + "4.30"},
+        {"1 -0.25 0.015625", oneRoot + "0.13"},
+        {"1 0.25 0.015625", oneRoot + "-0.13"},
+        {"-1 0.01 -0.000025", oneRoot + "0.01"},
+        {"1 0.01 0.000025", oneRoot + "-0.01"},
+        {"0 8 -1", linear + "0.13"},
+        {"0 8 1", linear + "-0.13"},
+        {"0 1 -2.675", linear + "2.68"},
+        {"0 1 -1.005", linear + "1.01"},
+        {"0 -1 0.015", linear + "0.02"},
+        {"0 200 1", linear + "-0.01"},
+        {"0 8 -0.99999999", linear + "0.12"},
+        {"0 8 -1.00000001", linear + "0.13"},
+        {"0 1 0.004999", linear + "-0.00"},
+    });
+}
+
+TEST(ExactRounding, ZeroIsPrintedWithoutASign)
+{
+    expectSentences({
+        {"1 0 0", oneRoot + "0.00"},
+        {"-1 -0 -0", oneRoot + "0.00"},
+        {"0 3 0", linear + "0.00"},
+        {"0 -3 -0", linear + "0.00"},
+        {"1 1.0005 0", std::string(twoRoots) + "0.00, -1.00"},
+        {"-1 1.0005 0", std::string(twoRoots) + "0.00, 1.00"},
+        {"1 0.001 0", std::string(twoRoots) + "0.00, -0.00"},
+        {"-1 0.001 0", std::string(twoRoots) + "0.00, 0.00"},
+        {"1 -0.001 0", std::string(twoRoots) + "0.00, 0.00"},
+        {"1 0 -0.00002", std::string(twoRoots) + "0.00, -0.00"},
+        // A digit past the 308th place is dropped before the rounding: c is 0.
+        {"0 1 0." + zeros(308) + "5", linear + "0.00"},
+        {"0 1 0." + zeros(307) + "5", linear + "-0.00"},
+    });
+}
+
+// r followed by places zeros, then ".00".
+std::string whole(const std::string &r, std::size_t places)
+{
+    return r + zeros(places) + ".00";
+}
+
+TEST(ExactRounding, EveryIntegerDigitIsExact)
+{
+    // 617 significant digits whose fraction rounds up into all 309 integer
+    // digits; and a 309-digit field above the largest double that the
+    // digit-by-digit double still reads as finite.
+    const std::string f = "16" + std::string(307, '9') + ".995" + zeros(304) + "1";
+    const std::string aboveLargest = "17976931348623158" + zeros(292);
+    const std::string smallest = "0." + zeros(307) + "1";
+    expectSentences({
+        {"1 -200000000 9999999999999999", std::string(twoRoots) + "100000001.00, 99999999.00"},
+        {"0.000000000000000000000000000001 1 1",
+         std::string(twoRoots) + "-1.00, -" + std::string(30, '9') + ".00"},
+        {"0.00000000000000000001 2 1", std::string(twoRoots) + "-0.50, -199999999999999999999.50"},
+        {"0.00000000000000000001 -2 1", std::string(twoRoots) + "199999999999999999999.50, 0.50"},
+        {"0 0.00000000000000000000001 -1", linear + whole("1", 23)},
+        {"1 1" + zeros(155) + " 1", std::string(twoRoots) + "-0.00, -" + whole("1", 155)},
+        {"1 -1000000000 1", std::string(twoRoots) + "1000000000.00, 0.00"},
+        {"0 1 -" + f, linear + whole("17", 307)},
+        {"0 -1 -" + f, linear + "-" + whole("17", 307)},
+        {"0 1 -" + aboveLargest, linear + aboveLargest + ".00"},
+        {aboveLargest + " 0 -" + aboveLargest, std::string(twoRoots) + "1.00, -1.00"},
+        // Beyond the largest double: 10^309, 10^600 and 1.6 · 10^616.
+        {smallest + " -10 0", std::string(twoRoots) + whole("1", 309) + ", 0.00"},
+        {"0 0." + zeros(299) + "1 1" + zeros(300), linear + "-" + whole("1", 600)},
+        {smallest + " -16" + zeros(307) + " 0", std::string(twoRoots) + whole("16", 615) + ", 0.00"},
+        {"-" + smallest + " 16" + zeros(307) + " 0", std::string(twoRoots) + "0.00, " + whole("16", 615)},
+    });
+}
+
+TEST(ExactRounding, TheLastDigitOfTheSquareRootDecidesBesideAHalf)
+{
+    // Roots 10^150 and 0.125 exactly, then c a unit at place 159 lower:
+    // the small root falls 10^-309 below 0.125, which only a square root of
+    // (b² - 4ac) · 40000 exact to its last digit tells.
+    const std::string b = "1" + zeros(150) + ".125";
+    const std::string below = "124" + std::string(147, '9') + "." + std::string(159, '9');
+    expectSentences({
+        {"1 -" + b + " 125" + zeros(147), std::string(twoRoots) + whole("1", 150) + ", 0.13"},
+        {"1 -" + b + " " + below, std::string(twoRoots) + whole("1", 150) + ", 0.12"},
+        {"-1 " + b + " -" + below, std::string(twoRoots) + "0.12, " + whole("1", 150)},
+        {"1 -1 0.1093749", std::string(twoRoots) + "0.88, 0.12"},
+        {"1 -1 0.1093751", std::string(twoRoots) + "0.87, 0.13"},
+        {"1 0.999999999 -999999999.000000001", std::string(twoRoots) + "31622.28, -31623.28"},
+    });
 }
 
 } // namespace

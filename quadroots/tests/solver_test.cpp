@@ -1,7 +1,9 @@
+#include "reader.h"
 #include "solver.h"
 
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
@@ -16,10 +18,47 @@ namespace {
 
 constexpr double inf = std::numeric_limits<double>::infinity();
 
+// The sentence for the content of a coefficient file.
+std::string message(const std::string &content)
+{
+    const std::optional<Coefficients> abc = parseCoefficients(content);
+    if (!abc)
+        return "invalid";
+    MessageBuffer buffer;
+    return std::string(rootsMessage(*abc, buffer));
+}
+
+// The places after the point that the exact value of a finite x takes:
+// those of the lowest set bit of its mantissa.
+int placesOf(double x)
+{
+    int e = 0;
+    auto mantissa = static_cast<std::int64_t>(std::ldexp(std::frexp(x, &e), 53));
+    e -= 53;
+    for (; mantissa != 0 && mantissa % 2 == 0; mantissa /= 2)
+        ++e;
+    return std::max(-e, 0);
+}
+
+// A field that reads as x: the exact decimal value of a finite x, which
+// the reader keeps to its 308th place, or 400 nines for an infinite one.
+std::string field(double x)
+{
+    if (std::isinf(x))
+        return (x < 0 ? "-" : "") + std::string(400, '9');
+    std::array<char, 1500> text{};
+    const int n = std::snprintf(text.data(), text.size(), "%.*f", placesOf(x), x);
+    return {text.data(), static_cast<std::size_t>(n)};
+}
+
 std::string message(double a, double b, double c)
 {
-    MessageBuffer buffer;
-    return std::string(rootsMessage(a, b, c, std::nullopt, buffer));
+    return message(field(a) + " " + field(b) + " " + field(c));
+}
+
+std::string zeros(std::size_t n)
+{
+    return std::string(n, '0');
 }
 
 // x as "%.2f" prints it.
@@ -50,58 +89,52 @@ TEST(RootsMessage, OneSentenceForEachCase)
         {-0.0, -0.0, -0.0, "Уравнение имеет бесконечно много решений."},
         {0, 0, 5, "Уравнение не имеет решений."},
         {0, 3, 1, "Уравнение имеет одно решение: x = -0.33"},
-        {0, 2, 0, "Уравнение имеет одно решение: x = -0.00"},
-        {1, 0, 0, "Корень один: -0.00"},
-        {1, 1.0005, 0, "Корни уравнения: 0.00, -1.00"},     // printf rounds 1.0005's exact double
+        {0, 2, 0, "Уравнение имеет одно решение: x = 0.00"}, // an exact zero has no sign
+        {1, 0, 0, "Корень один: 0.00"},
+        {1, 1.0005, 0, "Корни уравнения: 0.00, -1.00"},     // the double of 1.0005 is below it
         {1e-20, 0, -1e-20, "Корни уравнения: 1.00, -1.00"}, // a tiny a is not zero
     };
     for (const SolverCase &c : cases)
         EXPECT_EQ(message(c.a, c.b, c.c), c.sentence) << c.a << ' ' << c.b << ' ' << c.c;
 }
 
-TEST(RootsMessage, SmallerRootSurvivesCancellation)
-{
-    const SolverCase cases[] = {
-        // The textbook formula prints 0.00 for the first root here.
-        {1e-20, 2, 1, "Корни уравнения: -0.50, -200000000000000000000.00"},
-        {1e-20, -2, 1, "Корни уравнения: 200000000000000000000.00, 0.50"},
-        {1, -1e9, 1, "Корни уравнения: 1000000000.00, 0.00"},
-    };
-    for (const SolverCase &c : cases)
-        EXPECT_EQ(message(c.a, c.b, c.c), c.sentence) << c.a << ' ' << c.b << ' ' << c.c;
-    // b² overflows here: both roots still come out, the large one in full.
-    EXPECT_EQ(message(1, 1e200, 1), "Корни уравнения: -0.00, " + fixed(-1e200));
-}
-
-struct SignedCase {
-    double a, b, c;
-    int exactSign;
-    const char *sentence;
+struct ContentCase {
+    std::string content;
+    std::string sentence;
 };
 
-TEST(RootsMessage, TheExactSignPicksTheCaseOfFiniteCoefficients)
+TEST(RootsMessage, SmallerRootSurvivesCancellation)
 {
-    const SignedCase cases[] = {
-        {1, 1.4, 0.49, 0, "Корень один: -0.70"},            // D in doubles is below 0
-        {1, 1.4, 0.49, 1, "Корни уравнения: -0.70, -0.70"}, // √max(D, 0)
-        {1, 0.2, 0.01, 0, "Корень один: -0.10"},            // and above
-        {1, 0.2, 0.01, -1, "Корней нет"},
-        {947382, -155355489888, 6368953663448449, -1, "Корней нет"}, // and 0
-        {1, -3, 2, 1, "Корни уравнения: 2.00, 1.00"},
-        // Rescaled: b² is below the smallest double.
-        {1e-200, -2e-250, 1e-300, 0, "Корень один: 0.00"},
-        {1e-200, -2e-250, 1e-300, -1, "Корней нет"},
-        {1e300, 2e300, 1e300, 0, "Корень один: -1.00"}, // (4a)·c overflows
-        {1e300, 2e300, 1e300, -1, "Корней нет"},
-        // Infinite coefficients keep IEEE arithmetic, whatever the sign.
-        {1, inf, 1, 0, "Корни уравнения: -nan, -inf"},
-        {inf, 1, 1, 1, "Корней нет"},
+    const ContentCase cases[] = {
+        // -b - √D and -b + √D of doubles print 0.00 for the first root here.
+        {"0.00000000000000000001 2 1", "Корни уравнения: -0.50, -199999999999999999999.50"},
+        {"0.00000000000000000001 -2 1", "Корни уравнения: 199999999999999999999.50, 0.50"},
+        {"1 -1000000000 1", "Корни уравнения: 1000000000.00, 0.00"},
+        // b² beyond the largest double: both roots still come out, the
+        // large one in full.
+        {"1 1" + zeros(200) + " 1", "Корни уравнения: -0.00, -1" + zeros(200) + ".00"},
     };
-    for (const SignedCase &c : cases) {
-        MessageBuffer buffer;
-        EXPECT_EQ(rootsMessage(c.a, c.b, c.c, c.exactSign, buffer), c.sentence)
-            << c.a << ' ' << c.b << ' ' << c.c << ' ' << c.exactSign;
-    }
+    for (const ContentCase &c : cases)
+        EXPECT_EQ(message(c.content), c.sentence) << c.content;
+}
+
+TEST(RootsMessage, TheDigitsPickTheCaseOfFiniteCoefficients)
+{
+    const std::string inf = std::string(400, '9');
+    const ContentCase cases[] = {
+        {"1 1.4 0.49", "Корень один: -0.70"}, // D in doubles is below 0
+        {"1 0.2 0.01", "Корень один: -0.10"}, // and above
+        {"947382 -155355489888 6368953663448449", "Корней нет"}, // and 0
+        // b² below the smallest double, and (4a)·c beyond the largest.
+        {"0." + zeros(199) + "1 -0." + zeros(249) + "2 0." + zeros(299) + "1", "Корень один: 0.00"},
+        {"1" + zeros(300) + " 2" + zeros(300) + " 1" + zeros(300), "Корень один: -1.00"},
+        {"1" + zeros(300) + " 2" + zeros(300) + " 1" + zeros(299) + "1", "Корней нет"},
+        // Infinite coefficients keep IEEE arithmetic.
+        {"1 " + inf + " 1", "Корни уравнения: -nan, -inf"},
+        {inf + " 1 1", "Корней нет"},
+    };
+    for (const ContentCase &c : cases)
+        EXPECT_EQ(message(c.content), c.sentence) << c.content.substr(0, 60);
 }
 
 TEST(RootsMessage, InfinitiesFollowIeeeArithmetic)
@@ -111,10 +144,13 @@ TEST(RootsMessage, InfinitiesFollowIeeeArithmetic)
         {1, inf, inf, "Корней нет"}, // inf - inf: a discriminant that is not a number
         {1, inf, 1, "Корни уравнения: -nan, -inf"},
         {1, 1, -inf, "Корни уравнения: inf, -inf"}, // finite a and b, c infinite
-        {1.7e308, inf, 1e-10, "Корней нет"},        // (4a)·c is finite, 4·(a·c) is not
+        {-1, -inf, 1, "Корни уравнения: -inf, -nan"},
+        {1.7e308, inf, 1e-10, "Корней нет"}, // (4a)·c is finite, 4·(a·c) is not
         {0, inf, 1, "Уравнение имеет одно решение: x = -0.00"},
-        {0, 1e-300, -1e300, "Уравнение имеет одно решение: x = inf"},
+        {0, -inf, 1, "Уравнение имеет одно решение: x = 0.00"},
+        {0, 1, -inf, "Уравнение имеет одно решение: x = inf"},
         {0, 0, inf, "Уравнение не имеет решений."},
+        {inf, 0, 0, "Корней нет"}, // (4a)·c is inf · 0
     };
     for (const SolverCase &c : cases)
         EXPECT_EQ(message(c.a, c.b, c.c), c.sentence) << c.a << ' ' << c.b << ' ' << c.c;
@@ -123,7 +159,8 @@ TEST(RootsMessage, InfinitiesFollowIeeeArithmetic)
 TEST(RootsMessage, LargestRootsPrintInFull)
 {
     // Roots near ±1.26e308 print all 309 integer digits; the buffer holds both.
-    const std::string sentence = message(1e-308, 0, -1.6e308);
+    const std::string smallest = "0." + zeros(307) + "1";
+    const std::string sentence = message(smallest + " 0 -16" + zeros(307));
     const std::string prefix = "Корни уравнения: ";
     ASSERT_EQ(sentence.substr(0, prefix.size()), prefix);
     const std::string roots = sentence.substr(prefix.size());
@@ -133,11 +170,13 @@ TEST(RootsMessage, LargestRootsPrintInFull)
     EXPECT_EQ(roots[comma + 2], '-');
     EXPECT_EQ(roots.substr(comma + 3), roots.substr(0, comma));
     EXPECT_LE(sentence.size() + 1, messageCapacity);
+    // A root of 617 integer digits, the most that finite fields give.
+    const std::string longest = message(smallest + " -16" + std::string(307, '9') + " -1");
+    EXPECT_EQ(longest, prefix + "16" + std::string(307, '9') + zeros(308) + ".00, -0.00");
 }
 
 constexpr double largest = std::numeric_limits<double>::max();
 constexpr double smallest = std::numeric_limits<double>::min();
-constexpr double tiniest = std::numeric_limits<double>::denorm_min();
 
 // The roots a sentence states: none, one or two, in its order.
 std::optional<std::vector<double>> statedRoots(const std::string &sentence)
@@ -225,38 +264,48 @@ TEST(RootsMessage, ExactRootsWhereTheDiscriminantLeavesTheRange)
         {1e-200, 1, 1e-200, {-1e-200, -1e200}},
         {1e-300, 1e-160, 0, {0, -1e140}},      // b² subnormal, not zero, and no 4ac beside it
         {1e30, 1e-170, 0, {0, -1e-200}},       // the same with a large a
-        {-1, -1e-300, 1e300, {-1e150, 1e150}}, // b rescaled to -0: Vieta's root by its sign bit
-        // Subnormal coefficients.
-        {tiniest, 0, -tiniest, {1, -1}},
-        {tiniest, -2 * tiniest, tiniest, {1}},
-        {tiniest, 3 * tiniest, 2 * tiniest, {-1, -2}},
-        {1e-320, -1, 0, {inf, 0}}, // a root beyond the largest double
-        {1e-310, 1, -1e-310, {1e-310, -inf}},
+        {-1, -1e-300, 1e300, {-1e150, 1e150}},
         {smallest, smallest, smallest, {}},
     };
     for (const ExactCase &c : cases)
         EXPECT_EQ(unlessRoots(c.a, c.b, c.c, c.roots), "") << c.a << ' ' << c.b << ' ' << c.c;
 }
 
-TEST(RootsMessage, LinearCaseAtTheRangeEdges)
+TEST(RootsMessage, TheSmallestFieldsAndRootsBeyondTheLargestDouble)
 {
-    const ExactCase cases[] = {
-        {0, 1e-300, -1e300, {inf}},    {0, largest, tiniest, {-0.0}}, {0, tiniest, -tiniest, {1}},
-        {0, -tiniest, largest, {inf}}, {0, 1e-308, 2e-308, {-2}},
+    // 10^-308, the smallest field that is not zero, where doubles are
+    // subnormal, and roots that no double holds.
+    const std::string s = "0." + zeros(307);
+    const std::string largestDigits = field(largest);
+    const ContentCase cases[] = {
+        {s + "1 0 -" + s + "1", "Корни уравнения: 1.00, -1.00"},
+        {s + "1 -" + s + "2 " + s + "1", "Корень один: 1.00"},
+        {s + "1 " + s + "3 " + s + "2", "Корни уравнения: -1.00, -2.00"},
+        {s + "1 -1 0", "Корни уравнения: 1" + zeros(308) + ".00, 0.00"},
+        {s + "1 1 -" + s + "1", "Корни уравнения: 0.00, -1" + zeros(308) + ".00"},
+        {"0 0." + zeros(299) + "1 -1" + zeros(300), "Уравнение имеет одно решение: x = 1" + zeros(600) + ".00"},
+        {"0 " + largestDigits + " " + s + "1", "Уравнение имеет одно решение: x = -0.00"},
+        {"0 " + s + "1 -" + s + "1", "Уравнение имеет одно решение: x = 1.00"},
+        {"0 -" + s + "1 " + largestDigits, "Уравнение имеет одно решение: x = " + largestDigits + zeros(308) + ".00"},
+        {"0 " + s + "1 " + s + "2", "Уравнение имеет одно решение: x = -2.00"},
     };
-    for (const ExactCase &c : cases) {
-        const std::string sentence = message(c.a, c.b, c.c);
-        const std::string prefix = "Уравнение имеет одно решение: x = ";
-        ASSERT_TRUE(sentence.starts_with(prefix)) << sentence;
-        EXPECT_TRUE(sameRoot(std::strtod(sentence.c_str() + prefix.size(), nullptr), c.roots[0])) << sentence;
-    }
+    for (const ContentCase &c : cases)
+        EXPECT_EQ(message(c.content), c.sentence) << c.content.substr(0, 60);
+}
+
+// Whether the reader keeps every digit of x's exact value: none lies past
+// the 308th place.
+bool keptWhole(double x)
+{
+    return placesOf(x) <= 308;
 }
 
 TEST(RootsMessage, EquationsBuiltFromExactRootsAcrossTheRange)
 {
     // a·(x - r1)·(x - r2) with a = ±2^e, r1 = 2^p and r2 = ±2^(p - d): its
     // coefficients are exact while the roots are within 52 binary places,
-    // and further apart within a unit of the last place.
+    // and further apart within a unit of the last place. Their fields are
+    // their exact values, where the reader keeps them whole.
     std::vector<std::string> wrong;
     int checked = 0;
     for (int e = -1022; e <= 1023; e += 31)
@@ -270,7 +319,8 @@ TEST(RootsMessage, EquationsBuiltFromExactRootsAcrossTheRange)
                         const double b = -a * (r1 + r2);
                         const double c = a * (r1 * r2);
                         if (r2 == 0 || std::fabs(c) < smallest || std::fabs(c) > largest ||
-                            std::fabs(b) > largest || (b != 0 && std::fabs(b) < smallest))
+                            std::fabs(b) > largest || (b != 0 && std::fabs(b) < smallest) ||
+                            !keptWhole(a) || !keptWhole(b) || !keptWhole(c))
                             continue;
                         std::vector<double> roots = {std::max(r1, r2), std::min(r1, r2)};
                         if (sign < 0)
