@@ -1,8 +1,8 @@
 // Checks the coefficient parser against a separate statement of the file
 // format, each accepted value against the plain digit-by-digit rule, and
-// the sign of the exact discriminant against schoolbook arithmetic on the
-// digits of the fields.
-#include "discriminant.h"
+// the sign of the exact discriminant and every printed root of finite
+// coefficients against schoolbook arithmetic on the digits of the fields.
+#include "exact.h"
 #include "pieces.h"
 #include "plain_rule.h"
 #include "reader.h"
@@ -91,39 +91,6 @@ bool oneOfTheSentences(std::string_view sentence)
            printedNumber(roots.substr(comma + 2));
 }
 
-// For finite coefficients, the largest magnitude of a real root, worked
-// out in long double, whose range holds every b² and 4ac of doubles.
-long double largestRoot(double a, double b, double c)
-{
-    const long double la = a;
-    const long double lb = b;
-    const long double lc = c;
-    if (a == 0)
-        return b == 0 ? 0 : std::fabs(lc / lb);
-    const long double D = std::max(lb * lb - 4 * la * lc, 0.0L);
-    return (std::fabs(lb) + std::sqrt(D)) / (2 * std::fabs(la));
-}
-
-// The sentence is one of the six and fits its buffer; for finite
-// coefficients it shows no nan, inf only for a root truly beyond the
-// largest double, and for a quadratic the case of exactSign.
-void checkSentence(double a, double b, double c, int exactSign)
-{
-    MessageBuffer buffer;
-    const std::string_view sentence = rootsMessage(a, b, c, exactSign, buffer);
-    check(sentence.size() < messageCapacity);
-    check(oneOfTheSentences(sentence));
-    if (!std::isfinite(a) || !std::isfinite(b) || !std::isfinite(c))
-        return;
-    check(sentence.find("nan") == std::string_view::npos);
-    if (sentence.find("inf") != std::string_view::npos)
-        check(largestRoot(a, b, c) > std::numeric_limits<double>::max() * (1 - 0x1p-40L));
-    if (a == 0)
-        return;
-    constexpr std::string_view cases[] = {"Корней нет", "Корень один: ", "Корни уравнения: "};
-    check(sentence.starts_with(cases[static_cast<std::size_t>(exactSign + 1)]));
-}
-
 // A field's exact value times 10^308, as its sign and its decimal digits
 // without leading zeros: the integer digits, then the fraction's first 308
 // places, padded with zeros.
@@ -185,6 +152,163 @@ int referenceSign(const std::array<std::string_view, 3> &fields)
     return compareDigits(b2, ac4);
 }
 
+// A whole number as its sign and its digits without leading zeros, ""
+// being 0, which is never negative.
+struct Whole {
+    bool negative;
+    std::string digits;
+};
+
+// x + y and x - y, x >= y, for digit strings, digit by digit from the last.
+std::string added(const std::string &x, const std::string &y)
+{
+    std::string sum;
+    int carry = 0;
+    for (std::size_t i = 0; i < std::max(x.size(), y.size()) || carry != 0; ++i) {
+        const int t = (i < x.size() ? x[x.size() - 1 - i] - '0' : 0) + (i < y.size() ? y[y.size() - 1 - i] - '0' : 0) + carry;
+        sum.insert(sum.begin(), static_cast<char>('0' + t % 10));
+        carry = t / 10;
+    }
+    return sum;
+}
+
+std::string subtracted(const std::string &x, const std::string &y)
+{
+    std::string difference = x;
+    int borrow = 0;
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        char &d = difference[x.size() - 1 - i];
+        int t = d - '0' - borrow - (i < y.size() ? y[y.size() - 1 - i] - '0' : 0);
+        borrow = t < 0 ? 1 : 0;
+        d = static_cast<char>('0' + t + 10 * borrow);
+    }
+    difference.erase(0, std::min(difference.find_first_not_of('0'), difference.size()));
+    return difference;
+}
+
+Whole sum(const Whole &x, const Whole &y)
+{
+    if (x.negative == y.negative)
+        return {x.negative, added(x.digits, y.digits)};
+    const int order = compareDigits(x.digits, y.digits);
+    if (order == 0)
+        return {false, ""};
+    return order > 0 ? Whole{x.negative, subtracted(x.digits, y.digits)}
+                     : Whole{y.negative, subtracted(y.digits, x.digits)};
+}
+
+// x times a small n of either sign.
+Whole scaledBy(const Whole &x, int n)
+{
+    const std::string digits = times(x.digits, std::to_string(n < 0 ? -n : n));
+    return {!digits.empty() && (x.negative != (n < 0)), digits};
+}
+
+// The sign of u + √y, y >= 0: that of u² - y with the sign of u, when u < 0.
+int signPlusRoot(const Whole &u, const std::string &y)
+{
+    if (!u.negative)
+        return u.digits.empty() && y.empty() ? 0 : 1;
+    return -compareDigits(times(u.digits, u.digits), y);
+}
+
+// The sign of u + t·√y for t = ±1: t times that of t·u + √y.
+int signWithRoot(const Whole &u, int t, const std::string &y)
+{
+    return t * signPlusRoot(scaledBy(u, t), y);
+}
+
+Whole negated(const Whole &x)
+{
+    return {!x.negative && !x.digits.empty(), x.digits};
+}
+
+Whole product(const Whole &x, const Whole &y)
+{
+    const std::string digits = times(x.digits, y.digits);
+    return {!digits.empty() && x.negative != y.negative, digits};
+}
+
+// Whether text is (x + σ·√d) / k, k > 0, to two places with halves away
+// from zero: a minus sign only before a value below 0, and for the
+// digits n without the point, n <= 100·|v| + 1/2 < n + 1, which with
+// |v| = ±(x + σ·√d) / k is (2n - 1)·k <= 200·(±x) + 200·(±σ)·√d < (2n + 1)·k.
+bool rightlyRounded(std::string_view text, const Whole &x, int sigma, const std::string &d, const std::string &k)
+{
+    const bool negative = text.starts_with('-');
+    text.remove_prefix(negative ? 1 : 0);
+    if (text.size() < 4 || text[text.size() - 3] != '.' || (text[0] == '0' && text.size() != 4))
+        return false;
+    std::string n = std::string(text.substr(0, text.size() - 3)) + std::string(text.substr(text.size() - 2));
+    n.erase(0, std::min(n.find_first_not_of('0'), n.size()));
+    const int s = negative ? -1 : 1;
+    const Whole sx = scaledBy(x, s);
+    const int t = s * sigma;
+    const int valueSign = signWithRoot(sx, t, d);
+    if (negative ? valueSign <= 0 : valueSign < 0)
+        return false;
+    const Whole twoN = scaledBy({false, n}, 2);
+    const Whole whole200 = scaledBy(sx, 200);
+    const Whole low = sum(whole200, negated(product(sum(twoN, {true, "1"}), {false, k})));
+    const Whole high = sum(whole200, negated(product(sum(twoN, {false, "1"}), {false, k})));
+    const std::string d40000 = times("40000", d);
+    return signWithRoot(low, t, d40000) >= 0 && signWithRoot(high, t, d40000) < 0;
+}
+
+// Every number the sentence prints for the three fields is the exact
+// root rounded, in the order (-b + √D) / 2a, (-b - √D) / 2a.
+bool rightNumbers(std::string_view sentence, const std::array<std::string_view, 3> &fields, int exactSign)
+{
+    const Scaled a = scaled(fields[0]);
+    const Scaled b = scaled(fields[1]);
+    const Scaled c = scaled(fields[2]);
+    if (a.digits.empty()) {
+        constexpr std::string_view linear = "Уравнение имеет одно решение: x = ";
+        if (b.digits.empty() || !sentence.starts_with(linear))
+            return true;
+        // -c / b = (-c · sgn b) / |b|
+        const Whole x = {!c.digits.empty() && (c.negative == b.negative), c.digits};
+        return rightlyRounded(sentence.substr(linear.size()), x, 1, "", b.digits);
+    }
+    // (-b ± √D) / 2a = (-b · sgn a ± sgn a · √D) / 2|a|
+    const Whole x = {!b.digits.empty() && (b.negative == a.negative), b.digits};
+    const std::string k = times("2", a.digits);
+    const int sigma = a.negative ? -1 : 1;
+    if (exactSign == 0) {
+        constexpr std::string_view one = "Корень один: ";
+        return rightlyRounded(sentence.substr(one.size()), x, 1, "", k);
+    }
+    if (exactSign < 0)
+        return true;
+    const std::string b2 = times(b.digits, b.digits);
+    const std::string ac4 = times("4", times(a.digits, c.digits));
+    const std::string d = a.negative != c.negative ? added(b2, ac4) : subtracted(b2, ac4);
+    constexpr std::string_view two = "Корни уравнения: ";
+    const std::string_view roots = sentence.substr(two.size());
+    const std::size_t comma = roots.find(", ");
+    return comma != std::string_view::npos && rightlyRounded(roots.substr(0, comma), x, sigma, d, k) &&
+           rightlyRounded(roots.substr(comma + 2), x, -sigma, d, k);
+}
+
+// The sentence is one of the six and fits its buffer. For finite
+// coefficients it shows neither nan nor inf, for a quadratic its case is
+// that of exactSign, and each number is the exact root rounded.
+void checkSentence(const Coefficients &abc, const std::array<std::string_view, 3> &fields, int exactSign)
+{
+    MessageBuffer buffer;
+    const std::string_view sentence = rootsMessage(abc, buffer);
+    check(sentence.size() <= messageCapacity);
+    check(oneOfTheSentences(sentence));
+    if (!std::isfinite(abc.a) || !std::isfinite(abc.b) || !std::isfinite(abc.c))
+        return;
+    check(sentence.find("nan") == std::string_view::npos && sentence.find("inf") == std::string_view::npos);
+    if (abc.a != 0) {
+        constexpr std::string_view cases[] = {"Корней нет", "Корень один: ", "Корни уравнения: "};
+        check(sentence.starts_with(cases[static_cast<std::size_t>(exactSign + 1)]));
+    }
+    check(rightNumbers(sentence, fields, exactSign));
+}
+
 bool sameDecimal(const Decimal &x, const Decimal &y)
 {
     return x.count == y.count && x.exponent == y.exponent && x.negative == y.negative &&
@@ -237,6 +361,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const int exactSign = discriminantSign(triple->written);
     if (std::isfinite(triple->a) && std::isfinite(triple->b) && std::isfinite(triple->c))
         check(exactSign == referenceSign(*fields));
-    checkSentence(triple->a, triple->b, triple->c, exactSign);
+    checkSentence(*triple, *fields, exactSign);
     return 0;
 }

@@ -319,6 +319,33 @@ TEST_F(Quadroots, TheCaseIsThatOfTheNumbersAsWritten)
     }
 }
 
+TEST_F(Quadroots, PrintsTheExactRootsRoundedHalfAwayFromZero)
+{
+    const std::string smallest = "0." + std::string(307, '0') + "1";
+    // 617 digits that round up into the 309th integer digit.
+    const std::string longField = "16" + std::string(307, '9') + ".995" + std::string(304, '0') + "1";
+    const std::pair<std::string, std::string> cases[] = {
+        {"8 -9 1", "Корни уравнения: 1.00, 0.13"},
+        {"-8 9 -1", "Корни уравнения: 0.13, 1.00"},
+        {"1 0.25 0.015625", "Корень один: -0.13"},
+        {"0 1 -2.675", "Уравнение имеет одно решение: x = 2.68"},
+        {"0 -1 0.015", "Уравнение имеет одно решение: x = 0.02"},
+        {"1 0 0", "Корень один: 0.00"},
+        {"1 0.001 0", "Корни уравнения: 0.00, -0.00"},
+        {"1 -200000000 9999999999999999", "Корни уравнения: 100000001.00, 99999999.00"},
+        {"0 -1 -" + longField, "Уравнение имеет одно решение: x = -17" + std::string(307, '0') + ".00"},
+        {smallest + " -16" + std::string(307, '9') + " -1",
+         "Корни уравнения: 16" + std::string(307, '9') + std::string(308, '0') + ".00, -0.00"},
+        // An infinite field keeps IEEE arithmetic.
+        {"1 " + std::string(400, '9') + " 1", "Корни уравнения: -nan, -inf"},
+    };
+    for (const auto &[content, sentence] : cases) {
+        put("coefficients.txt", content);
+        EXPECT_EQ(run().status, 0);
+        EXPECT_EQ(get("result.txt"), sentence) << content.substr(0, 60);
+    }
+}
+
 TEST_F(Quadroots, ClosedConsoleStillExitsZero)
 {
     // The console message then fails to go out; no SIGPIPE ends the program.
