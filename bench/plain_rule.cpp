@@ -1,8 +1,10 @@
 // The result sentence for coefficients.txt in the current directory, from
-// the plain digit-by-digit rule: a reference for quadroots on large files.
+// the plain digit-by-digit rule and the plain statement of the digits that
+// count: a reference for quadroots on large files.
 #include "plain_rule.h"
 #include "solver.h"
 
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -15,12 +17,12 @@ int main()
     const std::optional<std::array<std::string_view, 3>> fields = threeFields(content);
     if (!fields)
         return 1;
-    const double a = plainRule((*fields)[0]);
-    const double b = plainRule((*fields)[1]);
-    const double c = plainRule((*fields)[2]);
-    // The case from D in doubles: the bench's files are far from a double
-    // root, where the exact discriminant has the same sign.
+    Coefficients abc{plainRule((*fields)[0]), plainRule((*fields)[1]), plainRule((*fields)[2])};
+    const std::array<double, 3> values = {abc.a, abc.b, abc.c};
+    for (std::size_t i = 0; i < 3; ++i)
+        if (std::isfinite(values[i]))
+            abc.written[i] = plainDecimal((*fields)[i]);
     MessageBuffer buffer;
-    const std::string_view message = rootsMessage(a, b, c, std::nullopt, buffer);
+    const std::string_view message = rootsMessage(abc, buffer);
     return std::fwrite(message.data(), 1, message.size(), stdout) == message.size() ? 0 : 1;
 }

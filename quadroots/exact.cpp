@@ -15,13 +15,18 @@ constexpr std::size_t baseDigits = 9;
 constexpr std::array<std::uint32_t, baseDigits> powersOfTen = {1,      10,      100,      1000,     10000,
                                                                100000, 1000000, 10000000, 100000000};
 
-// At the smallest exponent of the three fields each is an integer below
-// 10^617: a field has at most 309 digits before its point and 308 after
-// it. So |b² - 4ac| < 10^1234 + 4 · 10^1234, and the largest number formed,
-// 40000 · |b² - 4ac|, is below 2 · 10^1239: 1240 digits.
+// A field of finite value has at most 309 digits before its point (310
+// make even the smallest such value infinite) and 308 after it, so at the
+// smallest exponent of the three each is a whole number below 10^617. Then
+// |b² - 4ac| <= b² + 4|ac| < 5 · 10^1234, and 40000 times that, the
+// largest number formed, is below 2 · 10^1239: 1240 digits. The numbers
+// whose quotient is a rounded root, 200|x| + ⌈200√D⌉ + k and 2k, and that
+// quotient, are below 10^620.
 constexpr std::size_t maxDigits = 2 * maxSignificantDigits + 6;
 constexpr std::size_t maxLimbs = (maxDigits + baseDigits - 1) / baseDigits;
-static_assert(maxSignificantDigits == 309 + 308, "a field's integer below 10^617");
+static_assert(maxSignificantDigits == 309 + 308, "a field's whole number below 10^617");
+static_assert(maxLimbs * baseDigits >= maxDigits, "40000 · (b² - 4ac) fits");
+static_assert(maxRootDigits + 2 >= maxSignificantDigits + 3, "a root's hundredths are printed whole");
 
 struct Natural {
     std::array<std::uint32_t, maxLimbs> limbs; // only size of them are set
@@ -128,7 +133,7 @@ void scale(Natural &x, std::size_t places)
     const std::size_t limbs = places / baseDigits;
     if (x.size == 0 || limbs == 0)
         return;
-    std::memmove(&x.limbs[limbs], &x.limbs[0], x.size * sizeof x.limbs[0]);
+    std::memmove(x.limbs.data() + limbs, x.limbs.data(), x.size * sizeof x.limbs[0]);
     std::fill_n(x.limbs.begin(), limbs, 0);
     x.size += limbs;
 }
@@ -185,7 +190,8 @@ void setIntegers(const std::array<Decimal, 3> &abc, Integers &n)
     for (std::size_t i = 0; i < 3; ++i) {
         const Decimal &d = abc[i];
         fields[i]->negative = d.negative;
-        setDigits(d, d.count == 0 ? 0 : static_cast<std::size_t>(d.exponent - exponent), fields[i]->magnitude);
+        setDigits(d, d.count == 0 ? 0 : static_cast<std::size_t>(d.exponent - exponent),
+                  fields[i]->magnitude);
     }
 }
 
@@ -304,6 +310,17 @@ char *printRounded(bool negative, Natural &hundredths, const Natural &k, char *o
     return end + 1;
 }
 
+// Writes -p / q for whole numbers p and q, q not 0, given as p and the
+// magnitude and sign of q.
+char *printNegatedQuotient(const Integer &p, const Natural &q, bool qNegative, char *out)
+{
+    Natural hundredths;
+    assign(hundredths, p.magnitude);
+    multiply(hundredths, 200);
+    const bool negative = p.magnitude.size != 0 && p.negative == qNegative;
+    return printRounded(negative, hundredths, q, out);
+}
+
 // What both roots of (x ± √d) / k share, with k = 2|a| > 0 and x = -b
 // for a > 0, b for a < 0, so that the first root is the one with +√d
 // for a > 0 and with -√d for a < 0.
@@ -322,7 +339,7 @@ void setRoots(const std::array<Decimal, 3> &abc, Roots &r)
     setIntegers(abc, n);
     setDiscriminant(n, r.d);
     assign(r.x.magnitude, n.b.magnitude);
-    r.x.negative = n.b.magnitude.size != 0 && n.b.negative == n.a.negative;
+    r.x.negative = n.b.negative == n.a.negative; // its sign counts only when x is not 0
     r.aNegative = n.a.negative;
     assign(r.k, n.a.magnitude);
     multiply(r.k, 2);
@@ -346,7 +363,7 @@ char *printRoot(const Roots &r, bool minusRoot, char *out)
     multiply(hundredths, 200);
     const Natural &s = r.root.floor;
     bool negative = minusRoot;
-    if (r.x.magnitude.size == 0 || r.x.negative == minusRoot) {
+    if (r.x.negative == minusRoot) {
         add(hundredths, s);
     } else if (r.order >= 0) {
         Natural ceiling;
@@ -380,25 +397,17 @@ char *printLinearSolution(const std::array<Decimal, 3> &abc, char *out)
 {
     Integers n;
     setIntegers(abc, n);
-    Natural hundredths;
-    assign(hundredths, n.c.magnitude);
-    multiply(hundredths, 200);
-    const bool negative = n.c.magnitude.size != 0 && n.c.negative == n.b.negative;
-    return printRounded(negative, hundredths, n.b.magnitude, out);
+    return printNegatedQuotient(n.c, n.b.magnitude, n.b.negative, out);
 }
 
 char *printDoubleRoot(const std::array<Decimal, 3> &abc, char *out)
 {
     Integers n;
     setIntegers(abc, n);
-    Natural hundredths;
-    assign(hundredths, n.b.magnitude);
-    multiply(hundredths, 200);
     Natural k;
     assign(k, n.a.magnitude);
     multiply(k, 2);
-    const bool negative = n.b.magnitude.size != 0 && n.b.negative == n.a.negative;
-    return printRounded(negative, hundredths, k, out);
+    return printNegatedQuotient(n.b, k, n.a.negative, out);
 }
 
 char *printTwoRoots(const std::array<Decimal, 3> &abc, const char *separator, char *out)

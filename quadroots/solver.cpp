@@ -93,7 +93,8 @@ std::string_view rootsMessage(const Coefficients &abc, MessageBuffer &buffer)
         if (b == 0)
             return c == 0 ? infinitelyMany : noSolution;
         char *out = put(oneSolution, buffer.data());
-        return written(buffer, finite ? printLinearSolution(abc.written, out) : printDouble(-c / b, buffer, out));
+        return written(buffer,
+                       finite ? printLinearSolution(abc.written, out) : printDouble(-c / b, buffer, out));
     }
     return finite ? exactQuadratic(abc.written, buffer) : ieeeQuadratic(a, b, c, buffer);
 }

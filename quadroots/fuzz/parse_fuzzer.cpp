@@ -165,7 +165,8 @@ std::string added(const std::string &x, const std::string &y)
     std::string sum;
     int carry = 0;
     for (std::size_t i = 0; i < std::max(x.size(), y.size()) || carry != 0; ++i) {
-        const int t = (i < x.size() ? x[x.size() - 1 - i] - '0' : 0) + (i < y.size() ? y[y.size() - 1 - i] - '0' : 0) + carry;
+        const int t = (i < x.size() ? x[x.size() - 1 - i] - '0' : 0) +
+                      (i < y.size() ? y[y.size() - 1 - i] - '0' : 0) + carry;
         sum.insert(sum.begin(), static_cast<char>('0' + t % 10));
         carry = t / 10;
     }
@@ -233,7 +234,8 @@ Whole product(const Whole &x, const Whole &y)
 // from zero: a minus sign only before a value below 0, and for the
 // digits n without the point, n <= 100·|v| + 1/2 < n + 1, which with
 // |v| = ±(x + σ·√d) / k is (2n - 1)·k <= 200·(±x) + 200·(±σ)·√d < (2n + 1)·k.
-bool rightlyRounded(std::string_view text, const Whole &x, int sigma, const std::string &d, const std::string &k)
+bool rightlyRounded(std::string_view text, const Whole &x, int sigma, const std::string &d,
+                    const std::string &k)
 {
     const bool negative = text.starts_with('-');
     text.remove_prefix(negative ? 1 : 0);
@@ -357,6 +359,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         check(std::bit_cast<std::uint64_t>(values[i]) ==
               std::bit_cast<std::uint64_t>(plainRule((*fields)[i])));
         checkShortInteger((*fields)[i], values[i]);
+        if (std::isfinite(values[i]))
+            check(sameDecimal(triple->written[i], plainDecimal((*fields)[i])));
     }
     const int exactSign = discriminantSign(triple->written);
     if (std::isfinite(triple->a) && std::isfinite(triple->b) && std::isfinite(triple->c))

@@ -286,8 +286,8 @@ const std::string oneRoot = "Корень один: ";
 TEST(ExactRounding, HalvesGoAwayFromZeroInEverySentence)
 {
     expectSentences({
-        {"8 -9 1", std::string(twoRoots) + "1.00, 0.13"}, // 0.125
-        {"-8 9 -1", std::string(twoRoots) + "0.13, 1.00"}, // the first root has +√D for a < 0 too
+        {"8 -9 1", std::string(twoRoots) + "1.00, 0.13"},        // 0.125
+        {"-8 9 -1", std::string(twoRoots) + "0.13, 1.00"},       // the first root has +√D for a < 0 too
         {"1 -1 0.109375", std::string(twoRoots) + "0.88, 0.13"}, // 0.875 and 0.125
         {"1 1 0.109375", std::string(twoRoots) + "-0.13, -0.88"},
         {"-1 1 -0.109375", std::string(twoRoots) + "0.13, 0.88"},

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "decimal.h"
 #include "powers_of_ten.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <optional>
@@ -42,4 +44,26 @@ inline double plainRule(std::string_view field)
             value = value + (ch - '0') / powersOfTen[drob++];
     }
     return value * znak;
+}
+
+// The digits of a valid field of finite value as plainly stated: those
+// before the point and the first 308 after it, the zeros before the first
+// non-zero one and after the last dropped.
+inline Decimal plainDecimal(std::string_view field)
+{
+    Decimal d;
+    d.negative = field.starts_with('-');
+    field.remove_prefix(d.negative ? 1 : 0);
+    const std::size_t point = std::min(field.find('.'), field.size());
+    std::string_view integer = field.substr(0, point);
+    integer.remove_prefix(std::min(integer.find_first_not_of('0'), integer.size()));
+    std::string_view fraction = field.substr(std::min(point + 1, field.size())).substr(0, 308);
+    d.exponent = -static_cast<int>(fraction.size());
+    for (std::string_view part : {integer, fraction})
+        for (char ch : part)
+            if (d.count != 0 || ch != '0')
+                d.digits[d.count++] = static_cast<std::uint8_t>(ch - '0');
+    for (; d.count != 0 && d.digits[d.count - 1] == 0; --d.count)
+        ++d.exponent;
+    return d;
 }

@@ -122,8 +122,8 @@ TEST(RootsMessage, TheDigitsPickTheCaseOfFiniteCoefficients)
 {
     const std::string inf = std::string(400, '9');
     const ContentCase cases[] = {
-        {"1 1.4 0.49", "Корень один: -0.70"}, // D in doubles is below 0
-        {"1 0.2 0.01", "Корень один: -0.10"}, // and above
+        {"1 1.4 0.49", "Корень один: -0.70"},                    // D in doubles is below 0
+        {"1 0.2 0.01", "Корень один: -0.10"},                    // and above
         {"947382 -155355489888 6368953663448449", "Корней нет"}, // and 0
         // b² below the smallest double, and (4a)·c beyond the largest.
         {"0." + zeros(199) + "1 -0." + zeros(249) + "2 0." + zeros(299) + "1", "Корень один: 0.00"},
@@ -262,8 +262,8 @@ TEST(RootsMessage, ExactRootsWhereTheDiscriminantLeavesTheRange)
         {1, 1e-160, -1, {1, -1}},
         {1, 1e-160, 1, {}},
         {1e-200, 1, 1e-200, {-1e-200, -1e200}},
-        {1e-300, 1e-160, 0, {0, -1e140}},      // b² subnormal, not zero, and no 4ac beside it
-        {1e30, 1e-170, 0, {0, -1e-200}},       // the same with a large a
+        {1e-300, 1e-160, 0, {0, -1e140}}, // b² subnormal, not zero, and no 4ac beside it
+        {1e30, 1e-170, 0, {0, -1e-200}},  // the same with a large a
         {-1, -1e-300, 1e300, {-1e150, 1e150}},
         {smallest, smallest, smallest, {}},
     };
@@ -283,10 +283,12 @@ TEST(RootsMessage, TheSmallestFieldsAndRootsBeyondTheLargestDouble)
         {s + "1 " + s + "3 " + s + "2", "Корни уравнения: -1.00, -2.00"},
         {s + "1 -1 0", "Корни уравнения: 1" + zeros(308) + ".00, 0.00"},
         {s + "1 1 -" + s + "1", "Корни уравнения: 0.00, -1" + zeros(308) + ".00"},
-        {"0 0." + zeros(299) + "1 -1" + zeros(300), "Уравнение имеет одно решение: x = 1" + zeros(600) + ".00"},
+        {"0 0." + zeros(299) + "1 -1" + zeros(300),
+         "Уравнение имеет одно решение: x = 1" + zeros(600) + ".00"},
         {"0 " + largestDigits + " " + s + "1", "Уравнение имеет одно решение: x = -0.00"},
         {"0 " + s + "1 -" + s + "1", "Уравнение имеет одно решение: x = 1.00"},
-        {"0 -" + s + "1 " + largestDigits, "Уравнение имеет одно решение: x = " + largestDigits + zeros(308) + ".00"},
+        {"0 -" + s + "1 " + largestDigits,
+         "Уравнение имеет одно решение: x = " + largestDigits + zeros(308) + ".00"},
         {"0 " + s + "1 " + s + "2", "Уравнение имеет одно решение: x = -2.00"},
     };
     for (const ContentCase &c : cases)
@@ -319,8 +321,8 @@ TEST(RootsMessage, EquationsBuiltFromExactRootsAcrossTheRange)
                         const double b = -a * (r1 + r2);
                         const double c = a * (r1 * r2);
                         if (r2 == 0 || std::fabs(c) < smallest || std::fabs(c) > largest ||
-                            std::fabs(b) > largest || (b != 0 && std::fabs(b) < smallest) ||
-                            !keptWhole(a) || !keptWhole(b) || !keptWhole(c))
+                            std::fabs(b) > largest || (b != 0 && std::fabs(b) < smallest) || !keptWhole(a) ||
+                            !keptWhole(b) || !keptWhole(c))
                             continue;
                         std::vector<double> roots = {std::max(r1, r2), std::min(r1, r2)};
                         if (sign < 0)
