@@ -56,7 +56,7 @@ int compare(const Natural &x, const Natural &y)
     return 0;
 }
 
-// x · m for 0 < m < 10^9.
+// x · m for m < 10^9; for m = 0 all limbs become 0, and trim drops them.
 void multiply(Natural &x, std::uint32_t m)
 {
     std::uint64_t carry = 0;
@@ -67,6 +67,7 @@ void multiply(Natural &x, std::uint32_t m)
     }
     if (carry != 0)
         x.limbs[x.size++] = static_cast<std::uint32_t>(carry);
+    trim(x);
 }
 
 // x + m for m < 10^9.
@@ -223,6 +224,25 @@ void setTrial(const Natural &twentyRoots, std::uint32_t d, Natural &trial)
     multiply(trial, d);
 }
 
+// A first guess at the next digit of a root after the remainder r, which
+// is below 10 · t + 100 for t = 20 · root, and which the trials then set
+// right: √r for the first digit, r below 100, and after it about r / t,
+// r's limbs from t's leading one on over that one plus 1, at most 9.
+std::uint32_t guessedDigit(const Natural &r, const Natural &t)
+{
+    const std::size_t n = t.size;
+    if (n == 0) {
+        std::uint32_t d = 9;
+        while (r.size == 0 ? d > 0 : d * d > r.limbs[0])
+            --d;
+        return d;
+    }
+    if (r.size < n)
+        return 0;
+    const std::uint64_t top = (r.size > n ? std::uint64_t{r.limbs[n]} * base : 0) + r.limbs[n - 1];
+    return static_cast<std::uint32_t>(std::min<std::uint64_t>(9, top / (std::uint64_t{t.limbs[n - 1]} + 1)));
+}
+
 // ⌊√y⌋, and whether it is √y.
 struct SquareRoot {
     Natural floor;
@@ -231,13 +251,14 @@ struct SquareRoot {
 
 // The school method: the digits of y are taken two by two from the top,
 // each pair brought down beside the remainder, and the next digit of the
-// root is the largest d whose trial fits into it.
+// root is the largest d whose trial fits into it, found from a guess.
 void setSquareRoot(const Natural &y, SquareRoot &root)
 {
     Natural &s = root.floor;
     Natural remainder;
     Natural twentyRoots;
-    Natural trial;
+    std::array<Natural, 2> trials;
+    std::size_t fits = 0; // the trial of d, which fits; the other one is tried
     s.size = 0;
     const std::size_t digits = countDigits(y);
     for (std::size_t k = digits + digits % 2; k > 0; k -= 2) {
@@ -245,23 +266,18 @@ void setSquareRoot(const Natural &y, SquareRoot &root)
         add(remainder, 10 * digitAt(y, k - 1) + digitAt(y, k - 2));
         assign(twentyRoots, s);
         multiply(twentyRoots, 20);
-        // The digit lies in [low, high], and 0 always fits.
-        std::uint32_t low = 0;
-        std::uint32_t high = 9;
-        while (low < high) {
-            const std::uint32_t middle = (low + high + 1) / 2;
-            setTrial(twentyRoots, middle, trial);
-            if (compare(trial, remainder) <= 0)
-                low = middle;
-            else
-                high = middle - 1;
+        std::uint32_t d = guessedDigit(remainder, twentyRoots);
+        for (setTrial(twentyRoots, d, trials[fits]); compare(trials[fits], remainder) > 0;)
+            setTrial(twentyRoots, --d, trials[fits]);
+        for (; d < 9; ++d) {
+            setTrial(twentyRoots, d + 1, trials[1 - fits]);
+            if (compare(trials[1 - fits], remainder) > 0)
+                break;
+            fits = 1 - fits;
         }
+        subtract(remainder, trials[fits]);
         multiply(s, 10);
-        if (low != 0) {
-            setTrial(twentyRoots, low, trial);
-            subtract(remainder, trial);
-            add(s, low);
-        }
+        add(s, d);
     }
     root.exact = remainder.size == 0;
 }
