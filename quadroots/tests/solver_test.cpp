@@ -302,40 +302,47 @@ bool keptWhole(double x)
     return placesOf(x) <= 308;
 }
 
-TEST(RootsMessage, EquationsBuiltFromExactRootsAcrossTheRange)
+// The sweep below, one test for each distance d between the roots' binary
+// exponents, so that each stays short where an emulator runs them.
+class RootsAcrossTheRange : public ::testing::TestWithParam<int> {};
+
+TEST_P(RootsAcrossTheRange, EquationsBuiltFromExactRoots)
 {
     // a·(x - r1)·(x - r2) with a = ±2^e, r1 = 2^p and r2 = ±2^(p - d): its
     // coefficients are exact while the roots are within 52 binary places,
     // and further apart within a unit of the last place. Their fields are
     // their exact values, where the reader keeps them whole.
+    const int d = GetParam();
     std::vector<std::string> wrong;
     int checked = 0;
     for (int e = -1022; e <= 1023; e += 31)
         for (int p = -1074; p <= 1023; p += 23)
-            for (int d : {0, 1, 2, 17, 52, 60, 400, 1500})
-                for (double sign : {1.0, -1.0})
-                    for (double other : {1.0, -1.0}) {
-                        const double r1 = std::ldexp(1, p);
-                        const double r2 = other * std::ldexp(1, p - d);
-                        const double a = sign * std::ldexp(1, e);
-                        const double b = -a * (r1 + r2);
-                        const double c = a * (r1 * r2);
-                        if (r2 == 0 || std::fabs(c) < smallest || std::fabs(c) > largest ||
-                            std::fabs(b) > largest || (b != 0 && std::fabs(b) < smallest) || !keptWhole(a) ||
-                            !keptWhole(b) || !keptWhole(c))
-                            continue;
-                        std::vector<double> roots = {std::max(r1, r2), std::min(r1, r2)};
-                        if (sign < 0)
-                            std::swap(roots[0], roots[1]);
-                        if (r1 == r2)
-                            roots.pop_back();
-                        ++checked;
-                        const std::string sentence = unlessRoots(a, b, c, roots);
-                        if (!sentence.empty() && wrong.size() < 5)
-                            wrong.push_back(fixed(e) + " " + fixed(p) + " " + fixed(d) + ": " + sentence);
-                    }
-    EXPECT_GT(checked, 10000);
+            for (double sign : {1.0, -1.0})
+                for (double other : {1.0, -1.0}) {
+                    const double r1 = std::ldexp(1, p);
+                    const double r2 = other * std::ldexp(1, p - d);
+                    const double a = sign * std::ldexp(1, e);
+                    const double b = -a * (r1 + r2);
+                    const double c = a * (r1 * r2);
+                    if (r2 == 0 || std::fabs(c) < smallest || std::fabs(c) > largest ||
+                        std::fabs(b) > largest || (b != 0 && std::fabs(b) < smallest) || !keptWhole(a) ||
+                        !keptWhole(b) || !keptWhole(c))
+                        continue;
+                    std::vector<double> roots = {std::max(r1, r2), std::min(r1, r2)};
+                    if (sign < 0)
+                        std::swap(roots[0], roots[1]);
+                    if (r1 == r2)
+                        roots.pop_back();
+                    ++checked;
+                    const std::string sentence = unlessRoots(a, b, c, roots);
+                    if (!sentence.empty() && wrong.size() < 5)
+                        wrong.push_back(fixed(e) + " " + fixed(p) + ": " + sentence);
+                }
+    EXPECT_GT(checked, 1000);
     EXPECT_EQ(wrong, std::vector<std::string>{});
 }
+
+INSTANTIATE_TEST_SUITE_P(RootsMessage, RootsAcrossTheRange,
+                         ::testing::Values(0, 1, 2, 17, 52, 60, 400, 1500));
 
 } // namespace
