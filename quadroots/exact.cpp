@@ -300,19 +300,19 @@ char *printQuotient(const Natural &m, const Natural &q, char *out)
     return p;
 }
 
-// Writes v / k to two places, halves away from zero, given v as
+// Writes v / k to two places, halves away from zero, given v in halves of
 // hundredths, the whole number ⌊200 · v⌋: the rounded hundredths are
 // ⌊100 · v / k + 1/2⌋ = ⌊(200 · v + k) / 2k⌋, and the floor of 200 · v
 // within it changes nothing, k being whole.
-char *printRounded(bool negative, Natural &hundredths, const Natural &k, char *out)
+char *printRounded(bool negative, Natural &halfHundredths, const Natural &k, char *out)
 {
     Natural twoK;
     assign(twoK, k);
     multiply(twoK, 2);
-    add(hundredths, k);
+    add(halfHundredths, k);
     if (negative)
         *out++ = '-';
-    char *end = printQuotient(hundredths, twoK, out);
+    char *end = printQuotient(halfHundredths, twoK, out);
     // At least three digits, the first of them the units: 5 is 0.05.
     const auto length = static_cast<std::size_t>(end - out);
     if (length < 3) {
@@ -330,11 +330,11 @@ char *printRounded(bool negative, Natural &hundredths, const Natural &k, char *o
 // magnitude and sign of q.
 char *printNegatedQuotient(const Integer &p, const Natural &q, bool qNegative, char *out)
 {
-    Natural hundredths;
-    assign(hundredths, p.magnitude);
-    multiply(hundredths, 200);
+    Natural halfHundredths;
+    assign(halfHundredths, p.magnitude);
+    multiply(halfHundredths, 200);
     const bool negative = p.magnitude.size != 0 && p.negative == qNegative;
-    return printRounded(negative, hundredths, q, out);
+    return printRounded(negative, halfHundredths, q, out);
 }
 
 // What both roots of (x ± √d) / k share, with k = 2|a| > 0 and x = -b
@@ -374,26 +374,26 @@ void setRoots(const std::array<Decimal, 3> &abc, Roots &r)
 // is 200|x| + ⌊200√d⌋, 200|x| - ⌈200√d⌉ or ⌊200√d⌋ - 200|x|.
 char *printRoot(const Roots &r, bool minusRoot, char *out)
 {
-    Natural hundredths;
-    assign(hundredths, r.x.magnitude);
-    multiply(hundredths, 200);
+    Natural halfHundredths;
+    assign(halfHundredths, r.x.magnitude);
+    multiply(halfHundredths, 200);
     const Natural &s = r.root.floor;
     bool negative = minusRoot;
     if (r.x.negative == minusRoot) {
-        add(hundredths, s);
+        add(halfHundredths, s);
     } else if (r.order >= 0) {
         Natural ceiling;
         assign(ceiling, s);
         add(ceiling, r.root.exact ? 0 : 1);
-        subtract(hundredths, ceiling);
+        subtract(halfHundredths, ceiling);
         negative = r.order > 0 && r.x.negative;
     } else {
         Natural difference;
         assign(difference, s);
-        subtract(difference, hundredths);
-        assign(hundredths, difference);
+        subtract(difference, halfHundredths);
+        assign(halfHundredths, difference);
     }
-    return printRounded(negative, hundredths, r.k, out);
+    return printRounded(negative, halfHundredths, r.k, out);
 }
 
 } // namespace
