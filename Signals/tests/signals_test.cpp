@@ -1,5 +1,6 @@
 // Runs the built signals program and sends it real signals.
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <csignal>
 #include <cstddef>
@@ -8,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <span>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -52,9 +54,12 @@ enum class Output { pipe, terminal, rawTerminal, file };
 // ignored, as a non-interactive shell leaves a background job the first
 // two; an output whose open file is non-blocking, as a terminal's is after
 // some program set O_NONBLOCK on its standard input; no descriptor free for
-// the timer, found out by ptrace or refused by a seccomp filter; or a
-// monotonic clock past 2^31 seconds, in a time namespace of its own. A
-// parent may leave more than one.
+// the timer, found out by ptrace or refused by a seccomp filter; a
+// monotonic clock past 2^31 seconds, in a time namespace of its own; a
+// seccomp filter that refuses the waits for a time, one kind after
+// another; a clock that cannot be read, through a library preloaded in
+// front of the C library; or a timer slack of its own, as a service
+// manager may set. A parent may leave more than one.
 enum class Leaves : unsigned {
     nothingElse = 0,
     ignoredSignals = 1,
@@ -62,6 +67,11 @@ enum class Leaves : unsigned {
     noFreeDescriptor = 4,
     timerRefused = 8,
     farClock = 16,
+    sigtimedwaitRefused = 32,
+    ppollRefused = 64,
+    sleepRefused = 128,
+    failingClock = 256,
+    timerSlack = 512,
 };
 
 constexpr Leaves operator|(Leaves one, Leaves other)
@@ -106,19 +116,71 @@ constexpr sock_filter skipUnlessEqual(std::uint32_t operand, std::uint8_t skippe
     return {BPF_JMP | BPF_JEQ | BPF_K, 0, skipped, operand};
 }
 
-// Makes every later timerfd_create fail with EMFILE, as it fails when no
-// descriptor is free, and lets every other call through. Outlives exec.
-bool refuseTimer()
+// The calls that glibc may make for each wait that a filter can refuse:
+// 32-bit targets have a variant with a 64-bit time_t too, which glibc
+// tries first.
+constexpr long sigtimedwaitCalls[] = {
+    SYS_rt_sigtimedwait,
+#ifdef SYS_rt_sigtimedwait_time64
+    SYS_rt_sigtimedwait_time64,
+#endif
+};
+constexpr long ppollCalls[] = {
+    SYS_ppoll,
+#ifdef SYS_ppoll_time64
+    SYS_ppoll_time64,
+#endif
+};
+constexpr long sleepCalls[] = {
+#ifdef SYS_nanosleep
+    SYS_nanosleep,
+#endif
+    SYS_clock_nanosleep,
+#ifdef SYS_clock_nanosleep_time64
+    SYS_clock_nanosleep_time64,
+#endif
+};
+
+// A system call that the filter refuses, and the error it then fails with.
+struct Refusal {
+    long call;
+    int error;
+};
+
+// What the filter refuses for what the parent leaves: timerfd_create fails
+// with EMFILE, as it fails when no descriptor is free, and each wait with
+// EPERM, as a sandbox's filter makes it fail.
+std::vector<Refusal> refusals(Leaves leaves)
 {
-    static const sock_filter filter[] = {
-        statement(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
-        skipUnlessEqual(auditArch, 3),
-        statement(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-        skipUnlessEqual(SYS_timerfd_create, 1),
-        statement(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EMFILE),
-        statement(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    std::vector<Refusal> refused;
+    const auto refuse = [&](Leaves kind, std::span<const long> calls, int error) {
+        if (has(leaves, kind))
+            for (long call : calls)
+                refused.push_back({call, error});
     };
-    static const sock_fprog program{std::size(filter), const_cast<sock_filter *>(filter)};
+    refuse(Leaves::timerRefused, std::array{long{SYS_timerfd_create}}, EMFILE);
+    refuse(Leaves::sigtimedwaitRefused, sigtimedwaitCalls, EPERM);
+    refuse(Leaves::ppollRefused, ppollCalls, EPERM);
+    refuse(Leaves::sleepRefused, sleepCalls, EPERM);
+    return refused;
+}
+
+// Makes every later call of those the parent leaves refused fail, and lets
+// every other call through. Outlives exec.
+bool refuseCalls(Leaves leaves)
+{
+    const std::vector<Refusal> refused = refusals(leaves);
+    std::vector<sock_filter> filter{
+        statement(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+        skipUnlessEqual(auditArch, static_cast<std::uint8_t>(1 + 2 * refused.size())),
+        statement(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+    };
+    for (const Refusal &r : refused) {
+        filter.push_back(skipUnlessEqual(static_cast<std::uint32_t>(r.call), 1));
+        filter.push_back(statement(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | static_cast<std::uint32_t>(r.error)));
+    }
+    filter.push_back(statement(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+    const sock_fprog program{static_cast<unsigned short>(filter.size()), filter.data()};
     return auditArch != 0 && prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
            prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
 }
@@ -136,6 +198,20 @@ bool moveClockFar()
     return close(offsets) == 0 && written;
 }
 
+// Has the programs it starts from now on load the failing clock library
+// in front of the C library. A sanitizer's runtime refuses to run behind
+// it unless told not to check.
+bool preloadFailingClock()
+{
+    const char *sanitizer = getenv("ASAN_OPTIONS");
+    const std::string options = (sanitizer ? std::string(sanitizer) + ":" : "") + "verify_asan_link_order=0";
+    return setenv("LD_PRELOAD", FAILING_CLOCK_LIBRARY, 1) == 0 && setenv("ASAN_OPTIONS", options.c_str(), 1) == 0;
+}
+
+// The timer slack a parent leaves: every wait for a time that is subject
+// to it may end this much later than asked.
+constexpr std::chrono::nanoseconds inheritedSlack = 300ms;
+
 // Whether setUp succeeds in a child process, which then ends. Tests that
 // need it skip where it does not: qemu-user, for one, refuses seccomp
 // filters.
@@ -151,7 +227,7 @@ bool succeedsInAChild(bool (*setUp)())
 // With the filter on, timerfd_create fails as it should.
 bool timerIsRefused()
 {
-    return refuseTimer() && timerfd_create(CLOCK_MONOTONIC, 0) < 0 && errno == EMFILE;
+    return refuseCalls(Leaves::timerRefused) && timerfd_create(CLOCK_MONOTONIC, 0) < 0 && errno == EMFILE;
 }
 
 constexpr const char *noFilter = "no seccomp filter can be installed here (qemu-user refuses them)";
@@ -277,6 +353,19 @@ public:
         return std::chrono::milliseconds((user + system) * 1000 / sysconf(_SC_CLK_TCK));
     }
 
+    // How many times it has been given a processor so far, the third field
+    // of its schedstat: a process that waits is given one at each wake-up,
+    // and one that spins at each turn it gets.
+    long wakeUps() const
+    {
+        std::ifstream file(proc("schedstat"));
+        long long running = 0;
+        long long waiting = 0;
+        long turns = -1;
+        file >> running >> waiting >> turns;
+        return turns;
+    }
+
     // Whether it holds a timer descriptor.
     bool holdsTimer() const
     {
@@ -384,7 +473,11 @@ private:
             _exit(126);
         if (has(leaves, Leaves::farClock) && !moveClockFar())
             _exit(126);
-        if (has(leaves, Leaves::timerRefused) && !refuseTimer())
+        if (has(leaves, Leaves::failingClock) && !preloadFailingClock())
+            _exit(126);
+        if (has(leaves, Leaves::timerSlack) && prctl(PR_SET_TIMERSLACK, static_cast<unsigned long>(inheritedSlack.count())) != 0)
+            _exit(126);
+        if (!refusals(leaves).empty() && !refuseCalls(leaves))
             _exit(126);
         execl(SIGNALS_BINARY, "signals", static_cast<char *>(nullptr));
         _exit(127);
@@ -459,10 +552,13 @@ void expectFloodThenOneAnswered(Program &program, int flood, int once)
         std::this_thread::sleep_for(100us);
     }
     program.send(once);
-    // It waits for room rather than spinning.
+    // It waits for room rather than spinning: a tenth of a second between
+    // tries at most, when it cannot wait for room itself.
     const std::chrono::milliseconds used = program.cpuTime();
+    const long woken = program.wakeUps();
     std::this_thread::sleep_for(300ms);
     EXPECT_LT(program.cpuTime() - used, 100ms);
+    EXPECT_LT(program.wakeUps() - woken, 30);
     // Once its backlog is out the program is in its pause.
     const Lines lines = linesUntil(program, Clock::now() + 3s, 500ms);
     EXPECT_EQ(lines.broken, std::vector<std::string>{});
@@ -793,6 +889,22 @@ TEST(Signals, TimerlessWithTheTimerRefusedKeepsTheSecondAsTheTimerDoes)
     expectBeatsOnTime(program, false);
 }
 
+// What a parent leaves, with a name for the test of it.
+struct Leaving {
+    const char *name;
+    Leaves leaves;
+};
+
+void PrintTo(const Leaving &leaving, std::ostream *out)
+{
+    *out << leaving.name;
+}
+
+std::string nameOf(const testing::TestParamInfo<Leaving> &info)
+{
+    return info.param.name;
+}
+
 // The next heartbeats, twenty seconds' worth, keep to a schedule a second
 // apart: the delays of waking up do not add up, as they would if each
 // pause started when the one before had ended (by 0.1 ms or more a beat,
@@ -819,19 +931,27 @@ void expectNoDrift(Program &program)
     EXPECT_LT(std::chrono::abs(drift), 1ms) << drift.count() << " us";
 }
 
-TEST(Signals, TimerDoesNotDrift)
+class Drift : public testing::TestWithParam<Leaving> {};
+
+// Past 2^31 s a 32-bit time_t makes clock_gettime fail with EOVERFLOW, and
+// without the clock each pause is a plain second, whose delays add up.
+TEST_P(Drift, StaysUnderAMillisecondOverTwentyBeats)
 {
-    Program program(Output::pipe);
+    const Leaves leaves = GetParam().leaves;
+    if (has(leaves, Leaves::farClock) && !succeedsInAChild(moveClockFar))
+        GTEST_SKIP() << "no time namespace can be made here";
+    if (has(leaves, Leaves::timerRefused) && !succeedsInAChild(timerIsRefused))
+        GTEST_SKIP() << noFilter;
+    Program program(Output::pipe, leaves);
     expectNoDrift(program);
 }
 
-TEST(Signals, TimerlessDoesNotDrift)
-{
-    if (!succeedsInAChild(timerIsRefused))
-        GTEST_SKIP() << noFilter;
-    Program program(Output::pipe, Leaves::timerRefused);
-    expectNoDrift(program);
-}
+INSTANTIATE_TEST_SUITE_P(SignalsLong, Drift,
+                         testing::Values(Leaving{"Timer", Leaves::nothingElse},
+                                         Leaving{"Timerless", Leaves::timerRefused},
+                                         Leaving{"TimerPast32BitClock", Leaves::farClock},
+                                         Leaving{"TimerlessPast32BitClock", Leaves::farClock | Leaves::timerRefused}),
+                         nameOf);
 
 TEST(Signals, MonotonicClockPast32BitsKeepsTheSecond)
 {
@@ -877,6 +997,98 @@ TEST(Signals, NoDescriptorLeftOnAFullNonBlockingPipeWaitsWithoutSpinning)
     ASSERT_EQ(program.line(), heartbeat);
     program.limitDescriptorsToNone();
     expectFloodThenOneAnswered(program, SIGINT, SIGQUIT);
+}
+
+// A directory of its own for one program's files, removed at the end.
+class ScratchDirectory {
+public:
+    ScratchDirectory()
+    {
+        std::string name = fs::temp_directory_path() / "signals-scratch.XXXXXX";
+        EXPECT_NE(mkdtemp(name.data()), nullptr);
+        path = name;
+    }
+
+    ~ScratchDirectory() { fs::remove_all(path); }
+
+    ScratchDirectory(const ScratchDirectory &) = delete;
+    ScratchDirectory &operator=(const ScratchDirectory &) = delete;
+
+    fs::path path;
+};
+
+// How many times the failing clock library was called in the directory.
+std::uintmax_t clockFailures(const fs::path &dir)
+{
+    std::error_code missing;
+    const std::uintmax_t size = fs::file_size(dir / "clock-failures", missing);
+    return missing ? 0 : size;
+}
+
+class PauseWithout : public testing::TestWithParam<Leaving> {};
+
+// Heartbeats a second apart, both signals answered at once, a stop of 0.3 s
+// begun 0.2 s after a heartbeat that does not bring the next one early (a
+// stop's length later is as good as on time), and no spinning: whichever
+// of the calls the pause makes fails, as long as one wait for a time works.
+TEST_P(PauseWithout, KeepsTheSecondAndAnswersWithoutSpinning)
+{
+    const Leaves leaves = GetParam().leaves;
+    if (!refusals(leaves).empty() && !succeedsInAChild(timerIsRefused))
+        GTEST_SKIP() << noFilter;
+    ScratchDirectory dir;
+    Program program(Output::pipe, dir.path, {}, leaves);
+    ASSERT_EQ(program.line(), heartbeat);
+    const long woken = program.wakeUps();
+    expectBeatsASecondApart(program, 2);
+    for (const Answer &answer : bothAnswers)
+        expectAnsweredAtOnce(program, answer);
+
+    std::this_thread::sleep_for(200ms);
+    program.send(SIGSTOP);
+    std::this_thread::sleep_for(300ms);
+    program.send(SIGCONT);
+    EXPECT_EQ(program.line(400ms), std::nullopt);
+    EXPECT_EQ(program.line(900ms), heartbeat);
+    EXPECT_TRUE(program.running());
+    EXPECT_LT(program.wakeUps() - woken, 50);
+    // The clock failed at each heartbeat, so the test shows what it meant.
+    if (has(leaves, Leaves::failingClock)) {
+        EXPECT_GE(clockFailures(dir.path), 5u);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Signals, PauseWithout,
+    testing::Values(Leaving{"FailingClock", Leaves::failingClock},
+                    Leaving{"FailingClockNorTimer", Leaves::failingClock | Leaves::timerRefused},
+                    Leaving{"SigtimedwaitNorTimer", Leaves::sigtimedwaitRefused | Leaves::timerRefused},
+                    Leaving{"SigtimedwaitNorPpollNorTimer",
+                            Leaves::sigtimedwaitRefused | Leaves::ppollRefused | Leaves::timerRefused},
+                    Leaving{"SigtimedwaitNorPpoll", Leaves::sigtimedwaitRefused | Leaves::ppollRefused},
+                    Leaving{"FailingClockNorPpollNorTimer",
+                            Leaves::failingClock | Leaves::ppollRefused | Leaves::timerRefused}),
+    nameOf);
+
+// When every wait for a time is refused, it waits for the signals alone:
+// no heartbeat comes but the one after each answer, and nothing spins.
+TEST(Signals, WithNoWaitForATimeItAnswersWithoutSpinning)
+{
+    if (!succeedsInAChild(timerIsRefused))
+        GTEST_SKIP() << noFilter;
+    Program program(Output::pipe, Leaves::timerRefused | Leaves::sigtimedwaitRefused | Leaves::ppollRefused |
+                                      Leaves::sleepRefused);
+    ASSERT_EQ(program.line(), heartbeat);
+    const long woken = program.wakeUps();
+    EXPECT_EQ(program.line(1200ms), std::nullopt);
+    for (const Answer &answer : bothAnswers) {
+        program.send(answer.sig);
+        EXPECT_EQ(program.line(300ms), answer.line) << answer.sig;
+        EXPECT_EQ(program.line(300ms), heartbeat) << answer.sig;
+        EXPECT_EQ(program.line(1200ms), std::nullopt) << answer.sig;
+    }
+    EXPECT_TRUE(program.running());
+    EXPECT_LT(program.wakeUps() - woken, 30);
 }
 
 // The test process's own mount of a tmpfs of four blocks, in a mount
@@ -973,6 +1185,66 @@ TEST(Signals, FullDiskCutsLinesButGluesNone)
             broken.push_back(line);
     EXPECT_EQ(broken, std::vector<std::string>{});
     EXPECT_EQ(text.back(), '\n');
+}
+
+// A line that finds no room at all is lost: once there is room again the
+// lines of the moment come, never one that was due while the disk was full.
+TEST(Signals, FullDiskLosesALineThatFindsNoRoom)
+{
+    SmallDisk disk;
+    if (!disk.mounted)
+        GTEST_SKIP() << "no tmpfs can be mounted here: " << disk.reason;
+    // The output's own block has room for the first heartbeat alone.
+    const std::string beat = heartbeat + "\n";
+    const std::string first = std::string(disk.block - beat.size() - 1, 'x') + "\n";
+    const fs::path out = disk.dir / "out";
+    std::ofstream(out) << first;
+    std::ofstream(disk.dir / "filler") << std::string(3 * disk.block, 'x');
+    Program program(Output::file, disk.dir);
+    const Clock::time_point ready = Clock::now() + 2s;
+    while (fs::file_size(out) == first.size() && Clock::now() < ready)
+        std::this_thread::sleep_for(10ms);
+    ASSERT_EQ(contents(out), first + beat);
+
+    // Neither the answer nor the heartbeat after it finds room.
+    program.send(SIGQUIT);
+    std::this_thread::sleep_for(100ms);
+    fs::remove(disk.dir / "filler");
+    program.send(SIGINT);
+    const Clock::time_point answered = Clock::now() + 2s;
+    while (contents(out).find(interruptAnswer) == std::string::npos && Clock::now() < answered)
+        std::this_thread::sleep_for(10ms);
+    program.send(SIGTERM);
+    ASSERT_TRUE(program.ended());
+
+    const std::string text = contents(out);
+    ASSERT_TRUE(text.starts_with(first + beat));
+    std::istringstream lines(text.substr(first.size() + beat.size()));
+    std::vector<std::string> answers;
+    for (std::string line; std::getline(lines, line);)
+        if (line != heartbeat)
+            answers.push_back(line);
+    EXPECT_EQ(answers, std::vector<std::string>{interruptAnswer});
+    EXPECT_EQ(text.back(), '\n');
+}
+
+// A timer slack left by its parent would make each wait for a time end
+// that much later, so that beats come late and the schedule starts again
+// from them.
+TEST(Signals, InheritedTimerSlackDoesNotStretchTheSecond)
+{
+    if (!succeedsInAChild(timerIsRefused))
+        GTEST_SKIP() << noFilter;
+    for (Leaves leaves : {Leaves::timerRefused, Leaves::timerRefused | Leaves::sigtimedwaitRefused}) {
+        SCOPED_TRACE(has(leaves, Leaves::sigtimedwaitRefused) ? "in ppoll" : "in sigtimedwait");
+        Program program(Output::pipe, leaves | Leaves::timerSlack);
+        ASSERT_EQ(program.line(), heartbeat);
+        const Clock::time_point first = Clock::now();
+        constexpr int beats = 3;
+        for (int i = 1; i <= beats; ++i)
+            ASSERT_EQ(program.line(), heartbeat) << "beat " << i;
+        EXPECT_LT(Clock::now() - first, beats * 1s + 100ms);
+    }
 }
 
 TEST(Signals, ClosedReaderEndsItBySigpipe)
