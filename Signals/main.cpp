@@ -7,6 +7,7 @@
 
 #include <poll.h>
 #include <sys/prctl.h>
+#include <sys/select.h>
 #include <sys/timerfd.h>
 #include <unistd.h>
 
@@ -151,26 +152,30 @@ std::optional<bool> waitEnded(int result, int error)
     return std::nullopt;
 }
 
-// Polls with SIGINT and SIGQUIT let through by mask, atomically, so that
-// one that came before is answered at once: see waitEnded. A stop does not
-// end the poll: after SIGCONT it goes on, for as long as was left when the
-// stop came, if it was given a time.
-std::optional<bool> pollWithMask(pollfd *fds, nfds_t count, const timespec *wait, const sigset_t &mask)
-{
-    const int result = ppoll(fds, count, wait, &mask);
-    return waitEnded(result, errno);
-}
-
-// Waits for the timer, with no time of its own: after a stop it goes on to
-// the expiry, which has passed if the second ran out meanwhile. The poll
-// fails under a limit of no descriptors at all.
+// Waits for the timer with SIGINT and SIGQUIT let through by mask,
+// atomically, so that one that came before is answered at once: see
+// waitEnded. The poll has no time of its own: after a stop it goes on to
+// the expiry, which has passed if the second ran out meanwhile. It fails
+// under a limit of no descriptors at all.
 std::optional<bool> awaitTimer(int timer, const sigset_t &mask)
 {
     pollfd expiry{timer, POLLIN, 0};
-    return pollWithMask(&expiry, 1, nullptr, mask);
+    const int result = ppoll(&expiry, 1, nullptr, &mask);
+    return waitEnded(result, errno);
 }
 
-// Sleeps with the mask set around the sleep, for when ppoll fails: a
+// Waits for the time given with SIGINT and SIGQUIT let through by mask,
+// atomically: see waitEnded. A stop does not end the wait: after SIGCONT it
+// goes on for as long as was left when the stop came. pselect of no
+// descriptor rather than ppoll, whose checked form in glibc 2.36 passes
+// the timeout on as one of a 32-bit time_t on 32-bit targets.
+std::optional<bool> selectWithMask(const timespec &wait, const sigset_t &mask)
+{
+    const int result = pselect(0, nullptr, nullptr, nullptr, &wait, &mask);
+    return waitEnded(result, errno);
+}
+
+// Sleeps with the mask set around the sleep, for when pselect fails: a
 // signal that came before is answered as the mask is set, and the sleep
 // then runs its whole time. A stop neither ends nor lengthens it. See
 // waitEnded.
@@ -191,7 +196,7 @@ std::optional<bool> sleepWithMask(const timespec &wait, const sigset_t &mask)
 bool sleepLettingAnswersThrough(long long nanoseconds, const sigset_t &mask)
 {
     const timespec wait = toTimespec(nanoseconds);
-    std::optional<bool> ranOut = pollWithMask(nullptr, 0, &wait, mask);
+    std::optional<bool> ranOut = selectWithMask(wait, mask);
     if (!ranOut)
         ranOut = sleepWithMask(wait, mask);
     if (!ranOut) {

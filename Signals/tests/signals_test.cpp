@@ -69,9 +69,10 @@ enum class Leaves : unsigned {
     farClock = 16,
     sigtimedwaitRefused = 32,
     ppollRefused = 64,
-    sleepRefused = 128,
-    failingClock = 256,
-    timerSlack = 512,
+    pselectRefused = 128,
+    sleepRefused = 256,
+    failingClock = 512,
+    timerSlack = 1024,
 };
 
 constexpr Leaves operator|(Leaves one, Leaves other)
@@ -131,6 +132,12 @@ constexpr long ppollCalls[] = {
     SYS_ppoll_time64,
 #endif
 };
+constexpr long pselectCalls[] = {
+    SYS_pselect6,
+#ifdef SYS_pselect6_time64
+    SYS_pselect6_time64,
+#endif
+};
 constexpr long sleepCalls[] = {
 #ifdef SYS_nanosleep
     SYS_nanosleep,
@@ -161,6 +168,7 @@ std::vector<Refusal> refusals(Leaves leaves)
     refuse(Leaves::timerRefused, std::array{long{SYS_timerfd_create}}, EMFILE);
     refuse(Leaves::sigtimedwaitRefused, sigtimedwaitCalls, EPERM);
     refuse(Leaves::ppollRefused, ppollCalls, EPERM);
+    refuse(Leaves::pselectRefused, pselectCalls, EPERM);
     refuse(Leaves::sleepRefused, sleepCalls, EPERM);
     return refused;
 }
@@ -1063,11 +1071,11 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(Leaving{"FailingClock", Leaves::failingClock},
                     Leaving{"FailingClockNorTimer", Leaves::failingClock | Leaves::timerRefused},
                     Leaving{"SigtimedwaitNorTimer", Leaves::sigtimedwaitRefused | Leaves::timerRefused},
-                    Leaving{"SigtimedwaitNorPpollNorTimer",
-                            Leaves::sigtimedwaitRefused | Leaves::ppollRefused | Leaves::timerRefused},
                     Leaving{"SigtimedwaitNorPpoll", Leaves::sigtimedwaitRefused | Leaves::ppollRefused},
-                    Leaving{"FailingClockNorPpollNorTimer",
-                            Leaves::failingClock | Leaves::ppollRefused | Leaves::timerRefused}),
+                    Leaving{"SigtimedwaitNorPselectNorTimer",
+                            Leaves::sigtimedwaitRefused | Leaves::pselectRefused | Leaves::timerRefused},
+                    Leaving{"FailingClockNorPselectNorTimer",
+                            Leaves::failingClock | Leaves::pselectRefused | Leaves::timerRefused}),
     nameOf);
 
 // When every wait for a time is refused, it waits for the signals alone:
@@ -1076,7 +1084,7 @@ TEST(Signals, WithNoWaitForATimeItAnswersWithoutSpinning)
 {
     if (!succeedsInAChild(timerIsRefused))
         GTEST_SKIP() << noFilter;
-    Program program(Output::pipe, Leaves::timerRefused | Leaves::sigtimedwaitRefused | Leaves::ppollRefused |
+    Program program(Output::pipe, Leaves::timerRefused | Leaves::sigtimedwaitRefused | Leaves::pselectRefused |
                                       Leaves::sleepRefused);
     ASSERT_EQ(program.line(), heartbeat);
     const long woken = program.wakeUps();
@@ -1236,7 +1244,7 @@ TEST(Signals, InheritedTimerSlackDoesNotStretchTheSecond)
     if (!succeedsInAChild(timerIsRefused))
         GTEST_SKIP() << noFilter;
     for (Leaves leaves : {Leaves::timerRefused, Leaves::timerRefused | Leaves::sigtimedwaitRefused}) {
-        SCOPED_TRACE(has(leaves, Leaves::sigtimedwaitRefused) ? "in ppoll" : "in sigtimedwait");
+        SCOPED_TRACE(has(leaves, Leaves::sigtimedwaitRefused) ? "in pselect" : "in sigtimedwait");
         Program program(Output::pipe, leaves | Leaves::timerSlack);
         ASSERT_EQ(program.line(), heartbeat);
         const Clock::time_point first = Clock::now();
