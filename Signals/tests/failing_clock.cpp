@@ -24,12 +24,14 @@ int fail()
 
 } // namespace
 
-extern "C" int clock_gettime(int, void *)
+extern "C" int clock_gettime([[maybe_unused]] int clock, [[maybe_unused]] void *time)
 {
     return fail();
 }
 
-extern "C" int __clock_gettime64(int, void *)
+// The C library's own name for the call, which is reserved for it.
+// NOLINTNEXTLINE(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
+extern "C" int __clock_gettime64([[maybe_unused]] int clock, [[maybe_unused]] void *time)
 {
     return fail();
 }

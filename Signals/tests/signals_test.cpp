@@ -213,7 +213,8 @@ bool preloadFailingClock()
 {
     const char *sanitizer = getenv("ASAN_OPTIONS");
     const std::string options = (sanitizer ? std::string(sanitizer) + ":" : "") + "verify_asan_link_order=0";
-    return setenv("LD_PRELOAD", FAILING_CLOCK_LIBRARY, 1) == 0 && setenv("ASAN_OPTIONS", options.c_str(), 1) == 0;
+    return setenv("LD_PRELOAD", FAILING_CLOCK_LIBRARY, 1) == 0 &&
+           setenv("ASAN_OPTIONS", options.c_str(), 1) == 0;
 }
 
 // The timer slack a parent leaves: every wait for a time that is subject
@@ -273,7 +274,16 @@ public:
         sigemptyset(&mask);
         for (int sig : blocked)
             sigaddset(&mask, sig);
+        // A timer slack comes down from a parent at fork: it is the child's
+        // slack and the default it returns to.
+        const int slack = prctl(PR_GET_TIMERSLACK);
+        if (has(leaves, Leaves::timerSlack)) {
+            EXPECT_EQ(prctl(PR_SET_TIMERSLACK, static_cast<unsigned long>(inheritedSlack.count())), 0);
+        }
         pid = fork();
+        if (pid != 0) {
+            EXPECT_EQ(prctl(PR_SET_TIMERSLACK, static_cast<unsigned long>(slack)), 0);
+        }
         if (pid == 0)
             exec(output, child, dir, mask, leaves);
         // A shell keeps its own descriptor of its terminal, of the same open
@@ -482,8 +492,6 @@ private:
         if (has(leaves, Leaves::farClock) && !moveClockFar())
             _exit(126);
         if (has(leaves, Leaves::failingClock) && !preloadFailingClock())
-            _exit(126);
-        if (has(leaves, Leaves::timerSlack) && prctl(PR_SET_TIMERSLACK, static_cast<unsigned long>(inheritedSlack.count())) != 0)
             _exit(126);
         if (!refusals(leaves).empty() && !refuseCalls(leaves))
             _exit(126);
@@ -948,18 +956,21 @@ TEST_P(Drift, StaysUnderAMillisecondOverTwentyBeats)
     const Leaves leaves = GetParam().leaves;
     if (has(leaves, Leaves::farClock) && !succeedsInAChild(moveClockFar))
         GTEST_SKIP() << "no time namespace can be made here";
-    if (has(leaves, Leaves::timerRefused) && !succeedsInAChild(timerIsRefused))
+    if (!refusals(leaves).empty() && !succeedsInAChild(timerIsRefused))
         GTEST_SKIP() << noFilter;
     Program program(Output::pipe, leaves);
     expectNoDrift(program);
 }
 
-INSTANTIATE_TEST_SUITE_P(SignalsLong, Drift,
-                         testing::Values(Leaving{"Timer", Leaves::nothingElse},
-                                         Leaving{"Timerless", Leaves::timerRefused},
-                                         Leaving{"TimerPast32BitClock", Leaves::farClock},
-                                         Leaving{"TimerlessPast32BitClock", Leaves::farClock | Leaves::timerRefused}),
-                         nameOf);
+INSTANTIATE_TEST_SUITE_P(
+    SignalsLong, Drift,
+    testing::Values(Leaving{"Timer", Leaves::nothingElse}, Leaving{"Timerless", Leaves::timerRefused},
+                    Leaving{"TimerlessNorSigtimedwait", Leaves::timerRefused | Leaves::sigtimedwaitRefused},
+                    Leaving{"TimerlessNorSigtimedwaitNorPselect",
+                            Leaves::timerRefused | Leaves::sigtimedwaitRefused | Leaves::pselectRefused},
+                    Leaving{"TimerPast32BitClock", Leaves::farClock},
+                    Leaving{"TimerlessPast32BitClock", Leaves::farClock | Leaves::timerRefused}),
+    nameOf);
 
 TEST(Signals, MonotonicClockPast32BitsKeepsTheSecond)
 {
@@ -1084,8 +1095,8 @@ TEST(Signals, WithNoWaitForATimeItAnswersWithoutSpinning)
 {
     if (!succeedsInAChild(timerIsRefused))
         GTEST_SKIP() << noFilter;
-    Program program(Output::pipe, Leaves::timerRefused | Leaves::sigtimedwaitRefused | Leaves::pselectRefused |
-                                      Leaves::sleepRefused);
+    Program program(Output::pipe, Leaves::timerRefused | Leaves::sigtimedwaitRefused |
+                                      Leaves::pselectRefused | Leaves::sleepRefused);
     ASSERT_EQ(program.line(), heartbeat);
     const long woken = program.wakeUps();
     EXPECT_EQ(program.line(1200ms), std::nullopt);
