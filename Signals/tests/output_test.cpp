@@ -130,6 +130,24 @@ std::string contents(const fs::path &file)
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
+// Writes first to the file "out" and fills the rest of the disk, so that
+// the rest of the output's own block is all the room left.
+void fillAllBut(const SmallDisk &disk, const std::string &first)
+{
+    std::ofstream(disk.dir / "out") << first;
+    std::ofstream(disk.dir / "filler") << std::string(3 * disk.block, 'x');
+}
+
+// The program's first heartbeat follows first in the file: it is ready for
+// signals.
+void expectFirstHeartbeatAfter(const fs::path &out, const std::string &first)
+{
+    const Clock::time_point deadline = Clock::now() + 2s;
+    while (fs::file_size(out) == first.size() && Clock::now() < deadline)
+        std::this_thread::sleep_for(10ms);
+    ASSERT_EQ(contents(out), first + heartbeat + "\n");
+}
+
 // Sends SIGINT, one every 2 ms, until the file is as large as given, for
 // three seconds at most.
 void growTo(Program &program, const fs::path &file, std::size_t size)
@@ -151,14 +169,9 @@ TEST(Signals, FullDiskCutsLinesButGluesNone)
     // cannot end between two of them.
     const std::string first = "начало\n";
     const fs::path out = disk.dir / "out";
-    std::ofstream(out) << first;
-    std::ofstream(disk.dir / "filler") << std::string(3 * disk.block, 'x');
+    fillAllBut(disk, first);
     Program program(Output::file, disk.dir);
-    // Its first heartbeat says that it is ready for signals.
-    const Clock::time_point deadline = Clock::now() + 2s;
-    while (fs::file_size(out) == first.size() && Clock::now() < deadline)
-        std::this_thread::sleep_for(10ms);
-    ASSERT_EQ(contents(out), first + heartbeat + "\n");
+    ASSERT_NO_FATAL_FAILURE(expectFirstHeartbeatAfter(out, first));
     growTo(program, out, disk.block);
     // Answers to signals that come while the disk is full are lost.
     for (int i = 0; i < 20; ++i) {
@@ -198,13 +211,9 @@ TEST(Signals, FullDiskLosesALineThatFindsNoRoom)
     const std::string beat = heartbeat + "\n";
     const std::string first = std::string(disk.block - beat.size() - 1, 'x') + "\n";
     const fs::path out = disk.dir / "out";
-    std::ofstream(out) << first;
-    std::ofstream(disk.dir / "filler") << std::string(3 * disk.block, 'x');
+    fillAllBut(disk, first);
     Program program(Output::file, disk.dir);
-    const Clock::time_point ready = Clock::now() + 2s;
-    while (fs::file_size(out) == first.size() && Clock::now() < ready)
-        std::this_thread::sleep_for(10ms);
-    ASSERT_EQ(contents(out), first + beat);
+    ASSERT_NO_FATAL_FAILURE(expectFirstHeartbeatAfter(out, first));
 
     // Neither the answer nor the heartbeat after it finds room.
     program.send(SIGQUIT);

@@ -13,6 +13,23 @@
 
 namespace {
 
+// Two heartbeats a second apart, then each signal answered at once.
+void expectBeatsThenAnswers(Program &program)
+{
+    expectBeatsASecondApart(program, 2);
+    for (const Answer &answer : bothAnswers)
+        expectAnsweredAtOnce(program, answer);
+}
+
+// Stops the program after the given time, for as long as given.
+void stopFor(Program &program, Clock::duration after, Clock::duration length)
+{
+    std::this_thread::sleep_for(after);
+    program.send(SIGSTOP);
+    std::this_thread::sleep_for(length);
+    program.send(SIGCONT);
+}
+
 // The pause keeps its second as a timer does: a heartbeat at once, then
 // once a second; each signal answered with its own line and a heartbeat at
 // once, the next one a second after that; a short stop leaves the rest of
@@ -22,15 +39,9 @@ void expectBeatsOnTime(Program &program, bool timer)
 {
     ASSERT_EQ(program.line(500ms), heartbeat);
     EXPECT_EQ(program.holdsTimer(), timer);
-    expectBeatsASecondApart(program, 2);
+    expectBeatsThenAnswers(program);
 
-    for (const Answer &answer : bothAnswers)
-        expectAnsweredAtOnce(program, answer);
-
-    std::this_thread::sleep_for(100ms);
-    program.send(SIGSTOP);
-    std::this_thread::sleep_for(100ms);
-    program.send(SIGCONT);
+    stopFor(program, 100ms, 100ms);
     EXPECT_EQ(program.line(400ms), std::nullopt);
     EXPECT_EQ(program.line(800ms), heartbeat);
 
@@ -208,14 +219,9 @@ TEST_P(PauseWithout, KeepsTheSecondAndAnswersWithoutSpinning)
     Program program(Output::pipe, dir.path, {}, leaves);
     ASSERT_EQ(program.line(), heartbeat);
     const long woken = program.wakeUps();
-    expectBeatsASecondApart(program, 2);
-    for (const Answer &answer : bothAnswers)
-        expectAnsweredAtOnce(program, answer);
+    expectBeatsThenAnswers(program);
 
-    std::this_thread::sleep_for(200ms);
-    program.send(SIGSTOP);
-    std::this_thread::sleep_for(300ms);
-    program.send(SIGCONT);
+    stopFor(program, 200ms, 300ms);
     EXPECT_EQ(program.line(400ms), std::nullopt);
     EXPECT_EQ(program.line(900ms), heartbeat);
     EXPECT_TRUE(program.running());
