@@ -192,7 +192,9 @@ std::optional<bool> sleepWithMask(const timespec &wait, const sigset_t &mask)
 // Waits for the time given with SIGINT and SIGQUIT let through by mask,
 // in the first way that works: true when it ran out, false when an answer
 // ended it. When no wait for a time works, it waits for an answer alone:
-// no heartbeat comes but after an answer, and nothing spins.
+// no heartbeat comes but after an answer, and nothing spins. sigsuspend
+// fails only under a filter that refuses it as well, which leaves no wait
+// at all.
 bool sleepLettingAnswersThrough(long long nanoseconds, const sigset_t &mask)
 {
     const timespec wait = toTimespec(nanoseconds);
