@@ -1,5 +1,6 @@
 // The result sentence for coefficients.txt in the current directory, from
-// the plain digit-by-digit rule: a reference for quadroots on large files.
+// the plain digit-by-digit rule: a reference for quadroots on large files,
+// whose fields are all valid.
 #include "plain_rule.h"
 #include "solver.h"
 
@@ -13,8 +14,12 @@ int main()
     std::ifstream in("coefficients.txt", std::ios::binary);
     const std::string content{std::istreambuf_iterator<char>(in), {}};
     const std::optional<std::array<std::string_view, 3>> fields = threeFields(content);
-    if (!fields)
-        return 1;
+    if (!fields) {
+        // Other than two spaces: the content is invalid however valid its
+        // fields are.
+        const std::string_view invalid = "Файл содержит символы или другие некорректные данные";
+        return std::fwrite(invalid.data(), 1, invalid.size(), stdout) == invalid.size() ? 0 : 1;
+    }
     const double a = plainRule((*fields)[0]);
     const double b = plainRule((*fields)[1]);
     const double c = plainRule((*fields)[2]);

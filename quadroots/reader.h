@@ -21,7 +21,7 @@ struct Coefficients {
 inline constexpr std::uint64_t maxFileSize = (std::uint64_t{1} << 31) - 1;
 
 // The file is read through one buffer of this size, however large it is.
-inline constexpr std::size_t readBufferSize = std::size_t{128} << 10;
+inline constexpr std::size_t readBufferSize = std::size_t{256} << 10;
 
 // A field as its bytes go past. It lives on from one read to the next, so
 // that takeField carries on with a field the read buffer cut anywhere.

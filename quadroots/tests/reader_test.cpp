@@ -2,6 +2,7 @@
 #include "plain_rule.h"
 #include "powers_of_ten.h"
 #include "reader.h"
+#include "scan.h"
 
 #include <bit>
 #include <cmath>
@@ -105,12 +106,12 @@ TEST(GetCoeff, RejectsAnythingButSignDigitsAndOnePoint)
 
 TEST(GetCoeff, EveryByteAtEveryPositionOfALongField)
 {
-    // The scan checks 128 bytes to a test, then the rest one by one. Leading
-    // zeros go to it from the first byte, digits from the one after the
-    // value became infinite (the 310th nine); two blocks and 19 bytes more
-    // put a changed byte at every position of the block loop and of the
-    // loop after it.
-    constexpr std::size_t scanned = 2 * 128 + 19;
+    // The scan checks scanBlock bytes to a test, then the rest one by one.
+    // Leading zeros go to it from the first byte, digits from the one after
+    // the value became infinite (the 310th nine); two blocks and 19 bytes
+    // more put a changed byte at every position of the block loop and of
+    // the loop after it.
+    constexpr std::size_t scanned = 2 * scanBlock + 19;
     const std::string digits =
         std::string(310, '9') + std::string("1234567890").append(scanned, '5').substr(0, scanned);
     for (const std::string &base : {digits, std::string(scanned, '0')}) {
