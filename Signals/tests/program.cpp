@@ -214,7 +214,7 @@ Program::Program(Output output, const fs::path &dir, std::initializer_list<int> 
         EXPECT_EQ(prctl(PR_SET_TIMERSLACK, static_cast<unsigned long>(inheritedSlack.count())), 0);
     }
     pid = fork();
-    if (pid != 0) {
+    if (pid != 0 && has(leaves, Leaves::timerSlack)) {
         EXPECT_EQ(prctl(PR_SET_TIMERSLACK, static_cast<unsigned long>(slack)), 0);
     }
     if (pid == 0)
