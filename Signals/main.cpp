@@ -6,6 +6,8 @@
 #include <utility>
 
 #include <poll.h>
+#include <sys/prctl.h>
+#include <sys/select.h>
 #include <sys/timerfd.h>
 #include <unistd.h>
 
@@ -28,27 +30,28 @@ constexpr timespec toTimespec(long long nanoseconds)
 // before may have left O_NONBLOCK on it. The flags stay as they are, since
 // the shell shares them. How the wait ends does not matter: the write that
 // follows tells. When poll itself fails, as it does under a limit of no
-// descriptors at all, a tenth of a second on the clock takes its place, so
-// that the write is not tried again at once.
+// descriptors at all, a poll of no descriptor waits a tenth of a second
+// instead, so that the write is not tried again at once; unlike nanosleep,
+// poll may be called from a signal handler.
 void awaitRoom()
 {
-    constexpr timespec retryDelay = toTimespec(nanosecondsPerSecond / 10);
+    constexpr int retryMilliseconds = 100;
     pollfd room{STDOUT_FILENO, POLLOUT, 0};
     if (poll(&room, 1, -1) < 0 && errno != EINTR)
-        (void)nanosleep(&retryDelay, nullptr);
+        (void)poll(nullptr, 0, retryMilliseconds);
 }
 
-// The rest of a line that a failed write left unwritten. It goes out
-// before anything new, so that no line is glued to a cut one. One is
-// enough: the heartbeat and the handler never run at once, since both
-// signals are held in each.
+// The rest of a line that a failed write cut. It goes out before anything
+// new, so that no line is glued to a cut one. One is enough: the heartbeat
+// and the handler never run at once, since both signals are held in each.
+// Touched only with SIGINT and SIGQUIT blocked, or by the handler itself.
 std::string_view unwritten;
 
 // Writes text straight to the descriptor, finishing it after a short count:
 // a stalled terminal that a signal interrupts returns one, and so does a
-// disk that fills. On an error, such as a full disk, keeps the rest in
-// unwritten and says so.
-bool writeOut(std::string_view text)
+// disk that fills. Returns what an error, such as a full disk, left
+// unwritten: nothing when all of it went out.
+std::string_view writeOut(std::string_view text)
 {
     while (!text.empty()) {
         const ssize_t n = write(STDOUT_FILENO, text.data(), text.size());
@@ -58,23 +61,27 @@ bool writeOut(std::string_view text)
             awaitRoom();
             continue;
         }
-        if (n <= 0) {
-            unwritten = text;
-            return false;
-        }
+        if (n <= 0)
+            return text;
         text.remove_prefix(static_cast<std::size_t>(n));
     }
-    return true;
+    return text;
 }
 
 // Writes the whole line after the rest of the one before, if a failed
-// write cut that. A failed write has no one to tell: a line that finds no
-// room is lost, and what is written is whole lines in order. Safe inside a
-// signal handler.
+// write cut that. A failed write has no one to tell. Only a line that was
+// cut part-way keeps its rest; a line of which nothing was written is
+// lost, so that what comes once there is room again is the current line,
+// never a stale one, and what is written is whole lines in order. Safe
+// inside a signal handler.
 void writeLine(std::string_view line)
 {
-    if (writeOut(std::exchange(unwritten, {})))
-        (void)writeOut(line);
+    unwritten = writeOut(unwritten);
+    if (!unwritten.empty())
+        return;
+    const std::string_view rest = writeOut(line);
+    if (rest.size() < line.size())
+        unwritten = rest;
 }
 
 void handlerSign(int sig)
@@ -133,34 +140,91 @@ bool setTimer(int timer, std::optional<long long> deadline)
     return timerfd_settime(timer, deadline ? TFD_TIMER_ABSTIME : 0, &once, nullptr) == 0;
 }
 
-// Waits for the timer with SIGINT and SIGQUIT let through by mask: true
-// when it ran out, false when an answer ended the wait, and nothing when
-// the poll failed, as it does under a limit of no descriptors at all. A
-// stop does not end it, so after SIGCONT it goes on to the expiry, which
-// has passed if the second ran out meanwhile.
-std::optional<bool> awaitTimer(int timer, const sigset_t &mask)
+// How a wait that let SIGINT and SIGQUIT through ended, from its call's
+// result and errno: true when it ran out, false when an answer cut it
+// short (the call then fails with EINTR), and nothing when the call failed.
+std::optional<bool> waitEnded(int result, int error)
 {
-    pollfd expiry{timer, POLLIN, 0};
-    if (ppoll(&expiry, 1, nullptr, &mask) >= 0)
+    if (result >= 0)
         return true;
-    if (errno == EINTR)
+    if (error == EINTR)
         return false;
     return std::nullopt;
 }
 
-// The same wait without a timer, to the same deadline on the same clock,
-// or for a plain second when there is none or the clock fails. The two
-// signals stay blocked and are taken here, and answered one a pause as the
-// handler answers them: true when the wait ran out, false when it answered
-// one. A stop ends this wait at SIGCONT; the wait then goes on to the
-// deadline, which has passed if the second ran out meanwhile.
-bool pauseWithoutTimer(std::optional<long long> deadline)
+// Waits for the timer with SIGINT and SIGQUIT let through by mask,
+// atomically, so that one that came before is answered at once: see
+// waitEnded. The poll has no time of its own: after a stop it goes on to
+// the expiry, which has passed if the second ran out meanwhile. It fails
+// under a limit of no descriptors at all.
+std::optional<bool> awaitTimer(int timer, const sigset_t &mask)
+{
+    pollfd expiry{timer, POLLIN, 0};
+    const int result = ppoll(&expiry, 1, nullptr, &mask);
+    return waitEnded(result, errno);
+}
+
+// Waits for the time given with SIGINT and SIGQUIT let through by mask,
+// atomically: see waitEnded. A stop does not end the wait: after SIGCONT it
+// goes on for as long as was left when the stop came. pselect of no
+// descriptor rather than ppoll, whose checked form in glibc 2.36 passes
+// the timeout on as one of a 32-bit time_t on 32-bit targets.
+std::optional<bool> selectWithMask(const timespec &wait, const sigset_t &mask)
+{
+    const int result = pselect(0, nullptr, nullptr, nullptr, &wait, &mask);
+    return waitEnded(result, errno);
+}
+
+// Sleeps with the mask set around the sleep, for when pselect fails: a
+// signal that came before is answered as the mask is set, and the sleep
+// then runs its whole time. A stop neither ends nor lengthens it. See
+// waitEnded.
+std::optional<bool> sleepWithMask(const timespec &wait, const sigset_t &mask)
+{
+    sigset_t held;
+    (void)sigprocmask(SIG_SETMASK, &mask, &held);
+    const int result = nanosleep(&wait, nullptr);
+    const int error = errno;
+    (void)sigprocmask(SIG_SETMASK, &held, nullptr);
+    return waitEnded(result, error);
+}
+
+// Waits for the time given with SIGINT and SIGQUIT let through by mask,
+// in the first way that works: true when it ran out, false when an answer
+// ended it. When no wait for a time works, it waits for an answer alone:
+// no heartbeat comes but after an answer, and nothing spins. sigsuspend
+// fails only under a filter that refuses it as well, which leaves no wait
+// at all.
+bool sleepLettingAnswersThrough(long long nanoseconds, const sigset_t &mask)
+{
+    const timespec wait = toTimespec(nanoseconds);
+    std::optional<bool> ranOut = selectWithMask(wait, mask);
+    if (!ranOut)
+        ranOut = sleepWithMask(wait, mask);
+    if (!ranOut) {
+        (void)sigsuspend(&mask);
+        ranOut = false;
+    }
+    return *ranOut;
+}
+
+// The same wait without a timer, to the same deadline on the same clock.
+// The two signals stay blocked and are taken here, and answered one a
+// pause as the handler answers them: true when the wait ran out, false
+// when it answered one. A stop ends this wait at SIGCONT; the wait then
+// goes on to the deadline, which has passed if the second ran out
+// meanwhile. When the clock cannot be read, or sigtimedwait fails, it lets
+// the signals through to the handler instead, for a plain second or for
+// the time left, in a wait that a stop does not cut short: the heartbeat
+// never comes early, and at worst late by the length of the stop.
+bool pauseWithoutTimer(std::optional<long long> deadline, const sigset_t &mask)
 {
     const sigset_t answered = answeredSignals();
     for (;;) {
         const std::optional<long long> now = monotonicNow();
-        const bool scheduled = deadline && now;
-        const long long left = scheduled ? *deadline - *now : nanosecondsPerSecond;
+        if (!deadline || !now)
+            return sleepLettingAnswersThrough(nanosecondsPerSecond, mask);
+        const long long left = *deadline - *now;
         if (left <= 0)
             return true;
         const timespec wait = toTimespec(left);
@@ -169,8 +233,8 @@ bool pauseWithoutTimer(std::optional<long long> deadline)
             handlerSign(sig);
             return false;
         }
-        if (!scheduled)
-            return true;
+        if (errno != EAGAIN && errno != EINTR)
+            return sleepLettingAnswersThrough(left, mask);
     }
 }
 
@@ -185,7 +249,7 @@ std::optional<long long> pauseOneSecond(int timer, const sigset_t &mask, std::op
     if (timer >= 0 && setTimer(timer, deadline))
         ranOut = awaitTimer(timer, mask);
     if (!ranOut)
-        ranOut = pauseWithoutTimer(deadline);
+        ranOut = pauseWithoutTimer(deadline, mask);
     return *ranOut ? deadline : std::nullopt;
 }
 
@@ -197,7 +261,7 @@ int main()
 
     // The handler stays installed. SA_RESTART, as signal() sets it, lets a
     // call that a handler interrupts go on instead of failing with EINTR;
-    // the pause's ppoll ends all the same, since it is never restarted.
+    // the pause's waits end all the same, since none of them is restarted.
     // Both signals are held while either is answered, so answers come whole
     // and in the order of delivery. These calls cannot fail for these
     // signals.
@@ -217,6 +281,12 @@ int main()
     (void)sigprocmask(SIG_BLOCK, &answered, &pauseMask);
     sigdelset(&pauseMask, SIGINT);
     sigdelset(&pauseMask, SIGQUIT);
+
+    // A timer slack its parent set would stretch every wait but the timer's
+    // by as much; 1 ns is the least there is (0 would restore the parent's).
+    // It cannot fail but under a filter, which then leaves the slack as it
+    // is.
+    (void)prctl(PR_SET_TIMERSLACK, 1UL);
 
     const int timer = timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC);
     std::optional<long long> due;

@@ -1,0 +1,478 @@
+#include "program.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <span>
+#include <sstream>
+#include <thread>
+
+#include <fcntl.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <poll.h>
+#include <pty.h>
+#include <sched.h>
+#include <sys/ioctl.h>
+#include <sys/prctl.h>
+#include <sys/ptrace.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <sys/timerfd.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+// The seccomp architecture of the system calls this program makes, which
+// the filter checks before it reads a call's number.
+#if defined(__x86_64__)
+constexpr std::uint32_t auditArch = AUDIT_ARCH_X86_64;
+#elif defined(__i386__)
+constexpr std::uint32_t auditArch = AUDIT_ARCH_I386;
+#elif defined(__aarch64__)
+constexpr std::uint32_t auditArch = AUDIT_ARCH_AARCH64;
+#elif defined(__arm__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+constexpr std::uint32_t auditArch = AUDIT_ARCH_ARM;
+#elif defined(__s390x__)
+constexpr std::uint32_t auditArch = AUDIT_ARCH_S390X;
+#elif defined(__powerpc64__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+constexpr std::uint32_t auditArch = AUDIT_ARCH_PPC64LE;
+#elif defined(__mips__) && _MIPS_SIM == _ABI64 && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+constexpr std::uint32_t auditArch = AUDIT_ARCH_MIPSEL64;
+#elif defined(__riscv) && __riscv_xlen == 64
+constexpr std::uint32_t auditArch = AUDIT_ARCH_RISCV64;
+#else
+constexpr std::uint32_t auditArch = 0;
+#endif
+
+constexpr sock_filter statement(unsigned code, std::uint32_t operand)
+{
+    return {static_cast<std::uint16_t>(code), 0, 0, operand};
+}
+
+constexpr sock_filter skipUnlessEqual(std::uint32_t operand, std::uint8_t skipped)
+{
+    return {BPF_JMP | BPF_JEQ | BPF_K, 0, skipped, operand};
+}
+
+// The calls that glibc may make for each wait that a filter can refuse:
+// 32-bit targets have a variant with a 64-bit time_t too, which glibc
+// tries first.
+constexpr long sigtimedwaitCalls[] = {
+    SYS_rt_sigtimedwait,
+#ifdef SYS_rt_sigtimedwait_time64
+    SYS_rt_sigtimedwait_time64,
+#endif
+};
+constexpr long ppollCalls[] = {
+    SYS_ppoll,
+#ifdef SYS_ppoll_time64
+    SYS_ppoll_time64,
+#endif
+};
+constexpr long pselectCalls[] = {
+    SYS_pselect6,
+#ifdef SYS_pselect6_time64
+    SYS_pselect6_time64,
+#endif
+};
+constexpr long sleepCalls[] = {
+#ifdef SYS_nanosleep
+    SYS_nanosleep,
+#endif
+    SYS_clock_nanosleep,
+#ifdef SYS_clock_nanosleep_time64
+    SYS_clock_nanosleep_time64,
+#endif
+};
+
+// A system call that the filter refuses, and the error it then fails with.
+struct Refusal {
+    long call;
+    int error;
+};
+
+// What the filter refuses for what the parent leaves: timerfd_create fails
+// with EMFILE, as it fails when no descriptor is free, and each wait with
+// EPERM, as a sandbox's filter makes it fail.
+std::vector<Refusal> refusals(Leaves leaves)
+{
+    std::vector<Refusal> refused;
+    const auto refuse = [&](Leaves kind, std::span<const long> calls, int error) {
+        if (has(leaves, kind))
+            for (long call : calls)
+                refused.push_back({call, error});
+    };
+    refuse(Leaves::timerRefused, std::array{long{SYS_timerfd_create}}, EMFILE);
+    refuse(Leaves::sigtimedwaitRefused, sigtimedwaitCalls, EPERM);
+    refuse(Leaves::ppollRefused, ppollCalls, EPERM);
+    refuse(Leaves::pselectRefused, pselectCalls, EPERM);
+    refuse(Leaves::sleepRefused, sleepCalls, EPERM);
+    return refused;
+}
+
+// Makes every later call of those the parent leaves refused fail, and lets
+// every other call through. Outlives exec.
+bool refuseCalls(Leaves leaves)
+{
+    const std::vector<Refusal> refused = refusals(leaves);
+    std::vector<sock_filter> filter{
+        statement(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+        skipUnlessEqual(auditArch, static_cast<std::uint8_t>(1 + 2 * refused.size())),
+        statement(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+    };
+    for (const Refusal &r : refused) {
+        filter.push_back(skipUnlessEqual(static_cast<std::uint32_t>(r.call), 1));
+        filter.push_back(statement(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | static_cast<std::uint32_t>(r.error)));
+    }
+    filter.push_back(statement(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+    const sock_fprog program{static_cast<unsigned short>(filter.size()), filter.data()};
+    return auditArch != 0 && prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+           prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+// Has the programs it starts from now on load the failing clock library
+// in front of the C library. A sanitizer's runtime refuses to run behind
+// it unless told not to check.
+bool preloadFailingClock()
+{
+    const char *sanitizer = getenv("ASAN_OPTIONS");
+    const std::string options = (sanitizer ? std::string(sanitizer) + ":" : "") + "verify_asan_link_order=0";
+    return setenv("LD_PRELOAD", FAILING_CLOCK_LIBRARY, 1) == 0 &&
+           setenv("ASAN_OPTIONS", options.c_str(), 1) == 0;
+}
+
+} // namespace
+
+bool refusesCalls(Leaves leaves)
+{
+    return !refusals(leaves).empty();
+}
+
+bool moveClockFar()
+{
+    constexpr std::string_view offset = "monotonic 3221225472 0";
+    if (unshare(CLONE_NEWTIME) != 0)
+        return false;
+    const int offsets = open("/proc/self/timens_offsets", O_WRONLY | O_CLOEXEC);
+    const bool written = offsets >= 0 && write(offsets, offset.data(), offset.size()) == std::ssize(offset);
+    return close(offsets) == 0 && written;
+}
+
+bool succeedsInAChild(bool (*setUp)())
+{
+    const pid_t pid = fork();
+    if (pid == 0)
+        _exit(setUp() ? 0 : 1);
+    int status = 0;
+    return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+bool timerIsRefused()
+{
+    return refuseCalls(Leaves::timerRefused) && timerfd_create(CLOCK_MONOTONIC, 0) < 0 && errno == EMFILE;
+}
+
+Program::Program(Output output, const fs::path &dir, std::initializer_list<int> blocked, Leaves leaves)
+{
+    int child = -1;
+    if (output == Output::pipe) {
+        // Close-on-exec: the program must not hold its own reader.
+        int ends[2];
+        EXPECT_EQ(pipe2(ends, O_CLOEXEC), 0);
+        out = ends[0];
+        child = ends[1];
+    } else if (output == Output::file) {
+        child = open((dir / "out").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+        EXPECT_GE(child, 0);
+    } else {
+        EXPECT_EQ(openpty(&out, &child, nullptr, nullptr, nullptr), 0);
+        EXPECT_EQ(fcntl(out, F_SETFD, FD_CLOEXEC), 0);
+        // Keystrokes are not echoed, so that output lines compare whole.
+        termios mode{};
+        EXPECT_EQ(tcgetattr(out, &mode), 0);
+        mode.c_lflag &= ~tcflag_t{ECHO};
+        if (output == Output::rawTerminal)
+            cfmakeraw(&mode);
+        EXPECT_EQ(tcsetattr(out, TCSANOW, &mode), 0);
+    }
+    sigset_t mask;
+    sigemptyset(&mask);
+    for (int sig : blocked)
+        sigaddset(&mask, sig);
+    // A timer slack comes down from a parent at fork: it is the child's
+    // slack and the default it returns to.
+    const int slack = prctl(PR_GET_TIMERSLACK);
+    if (has(leaves, Leaves::timerSlack)) {
+        EXPECT_EQ(prctl(PR_SET_TIMERSLACK, static_cast<unsigned long>(inheritedSlack.count())), 0);
+    }
+    pid = fork();
+    if (pid != 0 && has(leaves, Leaves::timerSlack)) {
+        EXPECT_EQ(prctl(PR_SET_TIMERSLACK, static_cast<unsigned long>(slack)), 0);
+    }
+    if (pid == 0)
+        exec(output, child, dir, mask, leaves);
+    // A shell keeps its own descriptor of its terminal, of the same open
+    // file as the program's.
+    if (output == Output::terminal || output == Output::rawTerminal)
+        shared = child;
+    else
+        close(child);
+    if (has(leaves, Leaves::noFreeDescriptor))
+        leaveNoDescriptorForTheTimer();
+}
+
+Program::~Program()
+{
+    if (pid > 0 && !status) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
+    if (out >= 0)
+        close(out);
+    if (shared >= 0)
+        close(shared);
+}
+
+void Program::type(const std::string &keys) const
+{
+    ASSERT_EQ(write(out, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+}
+
+std::optional<std::string> Program::line(Clock::duration timeout)
+{
+    const Clock::time_point deadline = Clock::now() + timeout;
+    for (;;) {
+        std::size_t end = pending.find('\n');
+        if (end != std::string::npos) {
+            std::string text = pending.substr(0, end);
+            pending.erase(0, end + 1);
+            if (!text.empty() && text.back() == '\r')
+                text.pop_back();
+            return text;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        pollfd ready{out, POLLIN, 0};
+        if (left.count() <= 0 || poll(&ready, 1, static_cast<int>(left.count())) != 1)
+            return std::nullopt;
+        char buf[1024];
+        ssize_t n = read(out, buf, sizeof buf);
+        if (n <= 0)
+            return std::nullopt;
+        pending.append(buf, static_cast<std::size_t>(n));
+    }
+}
+
+void Program::closeOutput()
+{
+    ASSERT_EQ(close(out), 0);
+    out = -1;
+}
+
+std::chrono::milliseconds Program::cpuTime() const
+{
+    std::ifstream file(proc("stat"));
+    std::string stat;
+    std::getline(file, stat);
+    // The fields after the command name, from the state on; the times
+    // are the 12th and 13th of them.
+    std::istringstream fields(stat.substr(stat.rfind(')') + 1));
+    std::string skipped;
+    for (int i = 0; i < 11; ++i)
+        fields >> skipped;
+    long user = 0;
+    long system = 0;
+    fields >> user >> system;
+    return std::chrono::milliseconds((user + system) * 1000 / sysconf(_SC_CLK_TCK));
+}
+
+long Program::wakeUps() const
+{
+    std::ifstream file(proc("schedstat"));
+    long long running = 0;
+    long long waiting = 0;
+    long turns = -1;
+    file >> running >> waiting >> turns;
+    return turns;
+}
+
+bool Program::holdsTimer() const
+{
+    return std::ranges::any_of(fs::directory_iterator(proc("fd")), [](const fs::directory_entry &fd) {
+        return fs::read_symlink(fd.path()) == "anon_inode:[timerfd]";
+    });
+}
+
+bool Program::outputNonBlocking() const
+{
+    const int flags = fcntl(shared, F_GETFL);
+    return flags >= 0 && (flags & O_NONBLOCK) != 0;
+}
+
+void Program::limitDescriptorsToNone() const
+{
+    const rlimit none{0, 0};
+    ASSERT_EQ(prlimit(pid, RLIMIT_NOFILE, &none, nullptr), 0);
+}
+
+bool Program::running()
+{
+    int result = 0;
+    if (!status && waitpid(pid, &result, WNOHANG) == pid)
+        status = result;
+    return !status;
+}
+
+std::optional<int> Program::ended(Clock::duration timeout)
+{
+    const Clock::time_point deadline = Clock::now() + timeout;
+    while (running() && Clock::now() < deadline)
+        std::this_thread::sleep_for(10ms);
+    return status;
+}
+
+bool Program::stopped()
+{
+    int result = 0;
+    if (waitpid(pid, &result, 0) != pid)
+        return false;
+    if (!WIFSTOPPED(result))
+        status = result;
+    return WIFSTOPPED(result);
+}
+
+void Program::leaveNoDescriptorForTheTimer()
+{
+    const Clock::time_point deadline = Clock::now() + 2s;
+    ASSERT_TRUE(stopped()) << "not stopped at its exec: ptrace is not there";
+    ASSERT_EQ(ptrace(PTRACE_SETOPTIONS, pid, nullptr, PTRACE_O_TRACESYSGOOD), 0);
+    __ptrace_syscall_info call{};
+    do {
+        ASSERT_EQ(ptrace(PTRACE_SYSCALL, pid, nullptr, nullptr), 0);
+        ASSERT_TRUE(stopped()) << "ended before it made its timer";
+        ASSERT_GT(ptrace(PTRACE_GET_SYSCALL_INFO, pid, sizeof call, &call), 0);
+    } while ((call.op != PTRACE_SYSCALL_INFO_ENTRY || call.entry.nr != SYS_timerfd_create) &&
+             Clock::now() < deadline);
+    rlimit none{0, 0};
+    while (fs::exists(proc("fd/" + std::to_string(none.rlim_cur))))
+        ++none.rlim_cur;
+    none.rlim_max = none.rlim_cur;
+    EXPECT_EQ(prlimit(pid, RLIMIT_NOFILE, &none, nullptr), 0);
+    EXPECT_EQ(ptrace(PTRACE_DETACH, pid, nullptr, nullptr), 0);
+}
+
+void Program::exec(Output output, int child, const fs::path &dir, const sigset_t &blocked, Leaves leaves)
+{
+    const bool terminal = output == Output::terminal || output == Output::rawTerminal;
+    if (terminal && (setsid() < 0 || ioctl(child, TIOCSCTTY, 0) != 0))
+        _exit(126);
+    // A group of its own whose parent is in the session, as a shell's
+    // job: the terminal stop signals are then not discarded.
+    if (!terminal && setpgid(0, 0) != 0)
+        _exit(126);
+    sigprocmask(SIG_SETMASK, &blocked, nullptr);
+    if (has(leaves, Leaves::ignoredSignals))
+        for (int sig : {SIGINT, SIGQUIT, SIGTERM})
+            if (signal(sig, SIG_IGN) == SIG_ERR)
+                _exit(126);
+    dup2(child, STDOUT_FILENO);
+    if (terminal)
+        dup2(child, STDIN_FILENO);
+    if (has(leaves, Leaves::nonBlockingOutput) &&
+        fcntl(STDOUT_FILENO, F_SETFL, fcntl(STDOUT_FILENO, F_GETFL) | O_NONBLOCK) != 0)
+        _exit(126);
+    if (has(leaves, Leaves::noFreeDescriptor) && ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0)
+        _exit(126);
+    if (chdir(dir.c_str()) != 0)
+        _exit(126);
+    if (has(leaves, Leaves::farClock) && !moveClockFar())
+        _exit(126);
+    if (has(leaves, Leaves::failingClock) && !preloadFailingClock())
+        _exit(126);
+    if (refusesCalls(leaves) && !refuseCalls(leaves))
+        _exit(126);
+    execl(SIGNALS_BINARY, "signals", static_cast<char *>(nullptr));
+    _exit(127);
+}
+
+std::optional<std::string> nextAnswer(Program &program, Clock::duration timeout)
+{
+    const Clock::time_point deadline = Clock::now() + timeout;
+    std::optional<std::string> line;
+    do
+        line = program.line(deadline - Clock::now());
+    while (line == heartbeat);
+    return line;
+}
+
+Lines linesUntil(Program &program, Clock::time_point deadline, Clock::duration quiet)
+{
+    Lines lines;
+    while (std::optional<std::string> line = program.line(std::min(deadline - Clock::now(), quiet))) {
+        if (line == heartbeat)
+            ++lines.heartbeats;
+        else if (line == interruptAnswer)
+            ++lines.interrupts;
+        else if (line == quitAnswer)
+            ++lines.quits;
+        else
+            lines.broken.push_back(*line);
+    }
+    return lines;
+}
+
+void expectWholeAnswers(Program &program, Clock::duration within, int interrupts)
+{
+    const Lines lines = linesUntil(program, Clock::now() + within);
+    EXPECT_EQ(lines.broken, std::vector<std::string>{});
+    EXPECT_GT(lines.interrupts, interrupts);
+    EXPECT_GT(lines.quits, 0);
+    EXPECT_TRUE(program.running());
+}
+
+void expectFloodThenOneAnswered(Program &program, int flood, int once)
+{
+    for (int i = 0; i < 1500; ++i) {
+        program.send(flood);
+        std::this_thread::sleep_for(100us);
+    }
+    program.send(once);
+    // It waits for room rather than spinning: a tenth of a second between
+    // tries at most, when it cannot wait for room itself.
+    const std::chrono::milliseconds used = program.cpuTime();
+    const long woken = program.wakeUps();
+    std::this_thread::sleep_for(300ms);
+    EXPECT_LT(program.cpuTime() - used, 100ms);
+    EXPECT_LT(program.wakeUps() - woken, 30);
+    // Once its backlog is out the program is in its pause.
+    const Lines lines = linesUntil(program, Clock::now() + 3s, 500ms);
+    EXPECT_EQ(lines.broken, std::vector<std::string>{});
+    EXPECT_GT(lines.answers(flood), 100);
+    EXPECT_EQ(lines.answers(once), 1);
+    EXPECT_TRUE(program.running());
+}
+
+void expectBeatsASecondApart(Program &program, int beats)
+{
+    const Clock::time_point first = Clock::now();
+    for (int i = 0; i < beats; ++i)
+        ASSERT_EQ(program.line(), heartbeat);
+    const auto elapsed = Clock::now() - first;
+    EXPECT_GT(elapsed, beats * 900ms);
+    EXPECT_LT(elapsed, beats * 1200ms);
+}
+
+void expectAnsweredAtOnce(Program &program, const Answer &answer)
+{
+    std::this_thread::sleep_for(200ms); // into the pause
+    program.send(answer.sig);
+    EXPECT_EQ(program.line(300ms), answer.line) << answer.sig;
+    EXPECT_EQ(program.line(300ms), heartbeat) << answer.sig;
+}
