@@ -30,15 +30,17 @@ constexpr timespec toTimespec(long long nanoseconds)
 // before may have left O_NONBLOCK on it. The flags stay as they are, since
 // the shell shares them. How the wait ends does not matter: the write that
 // follows tells. When poll itself fails, as it does under a limit of no
-// descriptors at all, a poll of no descriptor waits a tenth of a second
-// instead, so that the write is not tried again at once; unlike nanosleep,
-// poll may be called from a signal handler.
-void awaitRoom()
+// descriptors at all or a filter that refuses it, pselect of no descriptor
+// waits a tenth of a second instead, so that the write is not tried again
+// at once; unlike nanosleep, both may be called from a signal handler.
+// False when that fails too: with no wait left, trying again would spin.
+bool awaitRoom()
 {
-    constexpr int retryMilliseconds = 100;
     pollfd room{STDOUT_FILENO, POLLOUT, 0};
-    if (poll(&room, 1, -1) < 0 && errno != EINTR)
-        (void)poll(nullptr, 0, retryMilliseconds);
+    if (poll(&room, 1, -1) >= 0 || errno == EINTR)
+        return true;
+    constexpr timespec retry = toTimespec(nanosecondsPerSecond / 10);
+    return pselect(0, nullptr, nullptr, nullptr, &retry, nullptr) >= 0 || errno == EINTR;
 }
 
 // The rest of a line that a failed write cut. It goes out before anything
@@ -49,18 +51,17 @@ std::string_view unwritten;
 
 // Writes text straight to the descriptor, finishing it after a short count:
 // a stalled terminal that a signal interrupts returns one, and so does a
-// disk that fills. Returns what an error, such as a full disk, left
-// unwritten: nothing when all of it went out.
+// disk that fills. Returns what an error, such as a full disk, or a full
+// output with no way to wait for room, left unwritten: nothing when all of
+// it went out.
 std::string_view writeOut(std::string_view text)
 {
     while (!text.empty()) {
         const ssize_t n = write(STDOUT_FILENO, text.data(), text.size());
         if (n < 0 && errno == EINTR)
             continue;
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            awaitRoom();
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && awaitRoom())
             continue;
-        }
         if (n <= 0)
             return text;
         text.remove_prefix(static_cast<std::size_t>(n));

@@ -91,6 +91,39 @@ TEST(Signals, NoDescriptorLeftOnAFullNonBlockingPipeWaitsWithoutSpinning)
     expectFloodThenOneAnswered(program, SIGINT, SIGQUIT);
 }
 
+// A filter that refuses poll leaves it pselect to wait a tenth of a second
+// between tries, so that the flood is still answered in full; with pselect
+// refused too it has no wait left, and it drops the lines that find no
+// room, as on a full disk, rather than try again at once.
+TEST(Signals, FullNonBlockingPipeWithPollRefusedWaitsOrDropsWithoutSpinning)
+{
+    if (!succeedsInAChild(timerIsRefused))
+        GTEST_SKIP() << noFilter;
+    {
+        SCOPED_TRACE("poll refused");
+        Program program(Output::pipe, Leaves::nonBlockingOutput | Leaves::pollRefused);
+        ASSERT_EQ(program.line(), heartbeat);
+        expectFloodThenOneAnswered(program, SIGINT, SIGQUIT);
+    }
+    SCOPED_TRACE("poll and pselect refused");
+    Program program(Output::pipe, Leaves::nonBlockingOutput | Leaves::pollRefused | Leaves::pselectRefused);
+    ASSERT_EQ(program.line(), heartbeat);
+    for (int i = 0; i < 1500; ++i) {
+        program.send(SIGINT);
+        std::this_thread::sleep_for(100us);
+    }
+    const std::chrono::milliseconds used = program.cpuTime();
+    const long woken = program.wakeUps();
+    std::this_thread::sleep_for(300ms);
+    EXPECT_LT(program.cpuTime() - used, 100ms);
+    EXPECT_LT(program.wakeUps() - woken, 30);
+    const Lines lines = linesUntil(program, Clock::now() + 3s, 500ms);
+    EXPECT_EQ(lines.broken, std::vector<std::string>{});
+    EXPECT_GT(lines.interrupts, 100);
+    program.send(SIGQUIT);
+    EXPECT_EQ(nextAnswer(program, 1s), quitAnswer);
+}
+
 // The test process's own mount of a tmpfs of four blocks, in a mount
 // namespace of its own, unmounted at the end.
 class SmallDisk {

@@ -77,6 +77,16 @@ constexpr long ppollCalls[] = {
     SYS_ppoll_time64,
 #endif
 };
+// poll, which is ppoll where the target has no call of its own for it.
+constexpr long pollCalls[] = {
+#ifdef SYS_poll
+    SYS_poll,
+#endif
+    SYS_ppoll,
+#ifdef SYS_ppoll_time64
+    SYS_ppoll_time64,
+#endif
+};
 constexpr long pselectCalls[] = {
     SYS_pselect6,
 #ifdef SYS_pselect6_time64
@@ -113,6 +123,7 @@ std::vector<Refusal> refusals(Leaves leaves)
     refuse(Leaves::timerRefused, std::array{long{SYS_timerfd_create}}, EMFILE);
     refuse(Leaves::sigtimedwaitRefused, sigtimedwaitCalls, EPERM);
     refuse(Leaves::ppollRefused, ppollCalls, EPERM);
+    refuse(Leaves::pollRefused, pollCalls, EPERM);
     refuse(Leaves::pselectRefused, pselectCalls, EPERM);
     refuse(Leaves::sleepRefused, sleepCalls, EPERM);
     return refused;

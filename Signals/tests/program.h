@@ -35,8 +35,9 @@ enum class Output { pipe, terminal, rawTerminal, file };
 // monotonic clock past 2^31 seconds, in a time namespace of its own; a
 // seccomp filter that refuses the waits for a time, one kind after
 // another; a clock that cannot be read, through a library preloaded in
-// front of the C library; or a timer slack of its own, as a service
-// manager may set. A parent may leave more than one.
+// front of the C library; a timer slack of its own, as a service manager
+// may set; or a filter that refuses poll, which the wait for room uses. A
+// parent may leave more than one.
 enum class Leaves : unsigned {
     nothingElse = 0,
     ignoredSignals = 1,
@@ -50,6 +51,7 @@ enum class Leaves : unsigned {
     sleepRefused = 256,
     failingClock = 512,
     timerSlack = 1024,
+    pollRefused = 2048,
 };
 
 constexpr Leaves operator|(Leaves one, Leaves other)
