@@ -108,15 +108,7 @@ TEST(Signals, FullNonBlockingPipeWithPollRefusedWaitsOrDropsWithoutSpinning)
     SCOPED_TRACE("poll and pselect refused");
     Program program(Output::pipe, Leaves::nonBlockingOutput | Leaves::pollRefused | Leaves::pselectRefused);
     ASSERT_EQ(program.line(), heartbeat);
-    for (int i = 0; i < 1500; ++i) {
-        program.send(SIGINT);
-        std::this_thread::sleep_for(100us);
-    }
-    const std::chrono::milliseconds used = program.cpuTime();
-    const long woken = program.wakeUps();
-    std::this_thread::sleep_for(300ms);
-    EXPECT_LT(program.cpuTime() - used, 100ms);
-    EXPECT_LT(program.wakeUps() - woken, 30);
+    expectFloodedWithoutSpinning(program, SIGINT, SIGQUIT);
     const Lines lines = linesUntil(program, Clock::now() + 3s, 500ms);
     EXPECT_EQ(lines.broken, std::vector<std::string>{});
     EXPECT_GT(lines.interrupts, 100);

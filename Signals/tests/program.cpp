@@ -448,20 +448,25 @@ void expectWholeAnswers(Program &program, Clock::duration within, int interrupts
     EXPECT_TRUE(program.running());
 }
 
-void expectFloodThenOneAnswered(Program &program, int flood, int once)
+void expectFloodedWithoutSpinning(Program &program, int flood, int once)
 {
     for (int i = 0; i < 1500; ++i) {
         program.send(flood);
         std::this_thread::sleep_for(100us);
     }
     program.send(once);
-    // It waits for room rather than spinning: a tenth of a second between
-    // tries at most, when it cannot wait for room itself.
+    // A tenth of a second between tries at most, when it cannot wait for
+    // room itself.
     const std::chrono::milliseconds used = program.cpuTime();
     const long woken = program.wakeUps();
     std::this_thread::sleep_for(300ms);
     EXPECT_LT(program.cpuTime() - used, 100ms);
     EXPECT_LT(program.wakeUps() - woken, 30);
+}
+
+void expectFloodThenOneAnswered(Program &program, int flood, int once)
+{
+    expectFloodedWithoutSpinning(program, flood, once);
     // Once its backlog is out the program is in its pause.
     const Lines lines = linesUntil(program, Clock::now() + 3s, 500ms);
     EXPECT_EQ(lines.broken, std::vector<std::string>{});

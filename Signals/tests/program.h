@@ -183,10 +183,14 @@ Lines linesUntil(Program &program, Clock::time_point deadline,
 // program still runs.
 void expectWholeAnswers(Program &program, Clock::duration within, int interrupts);
 
-// Floods the program with one signal while nobody reads its terminal, so
-// that its writes stall, then sends the other once, and reads everything
-// out: every line is whole, the flood is answered many times and the other
-// signal exactly once.
+// Floods the program with one signal while nobody reads its output, so
+// that its writes stall, then sends the other once: it then uses hardly
+// any processor time, waiting for room rather than spinning.
+void expectFloodedWithoutSpinning(Program &program, int flood, int once);
+
+// The same flood, after which it reads everything out: every line is
+// whole, the flood is answered many times and the other signal exactly
+// once.
 void expectFloodThenOneAnswered(Program &program, int flood, int once);
 
 // The next beats lines are heartbeats that come a second apart.
