@@ -14,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include "filters.h"
+#include "leaves.h"
+
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
@@ -26,47 +29,6 @@ inline const std::string quitAnswer = "Тебе не прервать меня";
 // the line discipline's cooked mode or in raw mode, or the file "out" in
 // its directory, appended to as a shell's >> does.
 enum class Output { pipe, terminal, rawTerminal, file };
-
-// What else a parent may leave the program: SIGINT, SIGQUIT and SIGTERM
-// ignored, as a non-interactive shell leaves a background job the first
-// two; an output whose open file is non-blocking, as a terminal's is after
-// some program set O_NONBLOCK on its standard input; no descriptor free for
-// the timer, found out by ptrace or refused by a seccomp filter; a
-// monotonic clock past 2^31 seconds, in a time namespace of its own; a
-// seccomp filter that refuses the waits for a time, one kind after
-// another; a clock that cannot be read, through a library preloaded in
-// front of the C library; a timer slack of its own, as a service manager
-// may set; or a filter that refuses poll, which the wait for room uses. A
-// parent may leave more than one.
-enum class Leaves : unsigned {
-    nothingElse = 0,
-    ignoredSignals = 1,
-    nonBlockingOutput = 2,
-    noFreeDescriptor = 4,
-    timerRefused = 8,
-    farClock = 16,
-    sigtimedwaitRefused = 32,
-    ppollRefused = 64,
-    pselectRefused = 128,
-    sleepRefused = 256,
-    failingClock = 512,
-    timerSlack = 1024,
-    pollRefused = 2048,
-};
-
-constexpr Leaves operator|(Leaves one, Leaves other)
-{
-    return static_cast<Leaves>(static_cast<unsigned>(one) | static_cast<unsigned>(other));
-}
-
-constexpr bool has(Leaves leaves, Leaves one)
-{
-    return (static_cast<unsigned>(leaves) & static_cast<unsigned>(one)) != 0;
-}
-
-// Whether the parent leaves the program calls that a seccomp filter
-// refuses.
-bool refusesCalls(Leaves leaves);
 
 // Puts the programs it starts from now on in a time namespace whose
 // monotonic clock is 3 * 2^30 seconds ahead, past what a 32-bit time_t
@@ -81,11 +43,6 @@ inline constexpr std::chrono::nanoseconds inheritedSlack = 300ms;
 // need it skip where it does not: qemu-user, for one, refuses seccomp
 // filters.
 bool succeedsInAChild(bool (*setUp)());
-
-// With the filter on, timerfd_create fails as it should.
-bool timerIsRefused();
-
-inline constexpr const char *noFilter = "no seccomp filter can be installed here (qemu-user refuses them)";
 
 // The program, started with its output on a pipe, a pseudo-terminal or a
 // file, with the given signals blocked as a parent may leave them, and
