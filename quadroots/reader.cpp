@@ -101,7 +101,7 @@ Reading readOpenFile(int fd)
     struct stat st {};
     if (fstat(fd, &st) != 0)
         return {std::nullopt, false};
-    if (S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) > maxFileSize)
+    if (S_ISREG(st.st_mode) && tooLarge(static_cast<std::uint64_t>(st.st_size)))
         return {std::nullopt, true};
     static char buffer[readBufferSize];
     Content content;
@@ -149,7 +149,7 @@ std::optional<double> getCoeff(std::size_t start, std::size_t end, const char *a
 bool takeBytes(Content &content, std::string_view bytes)
 {
     content.size += bytes.size();
-    if (content.size > maxFileSize)
+    if (tooLarge(content.size))
         return false;
     const char *p = bytes.data();
     const char *const end = p + bytes.size();

@@ -20,6 +20,13 @@ struct Coefficients {
 // Content of 2^31 bytes or more is invalid data.
 inline constexpr std::uint64_t maxFileSize = (std::uint64_t{1} << 31) - 1;
 
+// Whether content of size bytes is invalid for its size alone: checked on
+// a regular file's size before it is read, and on the bytes read so far.
+constexpr bool tooLarge(std::uint64_t size)
+{
+    return size > maxFileSize;
+}
+
 // The file is read through one buffer of this size, however large it is.
 inline constexpr std::size_t readBufferSize = std::size_t{256} << 10;
 
