@@ -38,8 +38,8 @@ struct Outcome {
 // How the program is started, beyond the defaults below.
 struct Start {
     const char *argument = nullptr;
-    std::optional<std::string> input; // on a pipe as standard input
-    bool closedOutput = false;        // standard output a pipe nobody reads
+    std::optional<std::string> input;   // on a pipe as standard input
+    bool closedOutput = false;          // standard output a pipe nobody reads
     std::vector<int> closedDescriptors; // standard ones the program starts without
     rlim_t addressSpace = RLIM_INFINITY;
     rlim_t fileSize = RLIM_INFINITY;
