@@ -43,9 +43,10 @@ struct Field {
     // 1 right after the point, 2 after one fraction digit, and so on. It
     // stops at 309: digits past the place of 10^-308 are skipped.
     int drob = 0;
-    bool started = false; // the first byte, the only one that may be a minus sign, is past
+    bool started = false; // past the first byte, the only one a minus sign may be
     // The digits taken, from the first non-zero one to the last non-zero
-    // one; its exponent and sign are set only when the field is complete.
+    // one. Its exponent and sign stay unset: the zeros and drob give them
+    // once the field is complete.
     Decimal written;
     int zeros = 0; // zero digits taken after the last digit in written
 };
