@@ -116,16 +116,15 @@ TEST_P(OutputOnEachPause, NoDescriptorLeftOnAFullNonBlockingPipeWaitsOrDropsWith
     expectFloodOnAFullPipeWithoutPoll(program, leaves);
 }
 
-// A filter that refuses poll, with pselect left and with pselect refused
-// (once only on the paths that refuse it already).
+// A filter that refuses poll, with pselect left and with pselect refused.
 TEST_P(OutputOnEachPause, FullNonBlockingPipeWithPollRefusedWaitsOrDropsWithoutSpinning)
 {
     if (!succeedsInAChild(timerIsRefused))
         GTEST_SKIP() << noFilter;
-    const Leaves pselectLeft = path() | Leaves::nonBlockingOutput | Leaves::pollRefused;
-    const Leaves pselectRefused = pselectLeft | Leaves::pselectRefused;
-    for (Leaves leaves : {pselectLeft, pselectRefused}) {
-        if (leaves == pselectLeft && has(leaves, Leaves::pselectRefused))
+    const Leaves pollRefused = path() | Leaves::nonBlockingOutput | Leaves::pollRefused;
+    for (Leaves leaves : {pollRefused, pollRefused | Leaves::pselectRefused}) {
+        // The paths without pselect have the second case alone.
+        if (leaves == pollRefused && has(path(), Leaves::pselectRefused))
             continue;
         SCOPED_TRACE(has(leaves, Leaves::pselectRefused) ? "pselect refused" : "pselect left");
         Program program(Output::pipe, leaves);

@@ -288,7 +288,7 @@ void Program::exec(Output output, int child, const fs::path &dir, const sigset_t
     dup2(child, STDOUT_FILENO);
     if (terminal)
         dup2(child, STDIN_FILENO);
-    // Closed now, if it was not already.
+    // Its result does not matter: it may have been closed already.
     if (has(leaves, Leaves::closedInput))
         (void)close(STDIN_FILENO);
     if (has(leaves, Leaves::nonBlockingOutput) &&
