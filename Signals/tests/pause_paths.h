@@ -55,5 +55,5 @@ protected:
     }
 
     // What the parent leaves for the pause to take this path.
-    Leaves path() const { return GetParam().leaves; }
+    static Leaves path() { return GetParam().leaves; }
 };

@@ -104,9 +104,10 @@ TEST_P(ScriptedWritesOnEachPause, SignalThatCutsAHeartbeatIsAnsweredAfterIt)
 TEST_P(ScriptedWritesOnEachPause, SignalThatCutsAHeartbeatBringsTheNextAtOnce)
 {
     if (has(path(), Leaves::pselectRefused))
-        GTEST_SKIP() << "known fault: sleepWithMask answers a signal that came before it as it sets the mask, "
-                        "then sleeps its whole second, or, when nanosleep fails, waits in sigsuspend for "
-                        "another signal";
+        GTEST_SKIP()
+            << "known fault: sleepWithMask answers a signal that came before it as it sets the mask, "
+               "then sleeps its whole second, or, when nanosleep fails, waits in sigsuspend for "
+               "another signal";
     ScratchDirectory dir;
     const WriteScript script(signalInTheHeartbeat);
     Program program(Output::pipe, dir.path, {}, path() | Leaves::scriptedWrites);

@@ -31,15 +31,16 @@
 
 namespace {
 
+// What the write to standard output numbered call, counted from 1, does.
 struct Step {
     long call = 0;
-    // Negative when the write fails with ENOSPC.
+    // The most it writes; negative when it fails with ENOSPC.
     long bytes = 0;
     // 0 when no signal follows the write.
     int sig = 0;
 };
 
-// The steps of the script, in the order given; count of them in use.
+// The steps of the script in the order given: the first stepCount of them.
 std::array<Step, 16> steps;
 std::size_t stepCount = 0;
 
@@ -47,7 +48,8 @@ std::size_t stepCount = 0;
 // handler makes inside another is counted after it.
 std::atomic<long> writes{0};
 
-// The C library's write, which this library's own write hides.
+// The write system call itself, which this library's write stands in front
+// of for the program.
 ssize_t writeThrough(int fd, const void *data, std::size_t size)
 {
     return syscall(SYS_write, fd, data, size);
@@ -139,6 +141,9 @@ void recordApplied(long call)
 
 } // namespace
 
+// The C library's declaration names the parameters with names reserved
+// for it.
+// NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name)
 extern "C" ssize_t write(int fd, const void *data, std::size_t size)
 {
     if (fd != STDOUT_FILENO)
