@@ -147,8 +147,8 @@ void printNegatedQuotient(const Integer &p, const Natural &q, bool qNegative, Pr
 struct Roots {
     Integer x;
     Natural k;
-    SquareRoot root;         // of halvesSquared · D: √D in halves, ⌊⌋, and whether it is exact
-    int xAgainstRoot = 0;    // the sign of x² − D, which is that of |x| − √D
+    SquareRoot root;      // of halvesSquared · D: √D in halves, ⌊⌋, and whether it is exact
+    int xAgainstRoot = 0; // the sign of x² − D, which is that of |x| − √D
 };
 
 void setRoots(const Integers &n, const Natural &d, Roots &r)

@@ -182,9 +182,10 @@ void setSquareRoot(const Natural &y, SquareRoot &root)
     Natural &s = root.floor;
     Natural remainder;
     Natural twentyRoots;
-    std::array<Natural, 2> trials;
-    Natural *fits = &trials[0];  // the trial of d
-    Natural *tried = &trials[1]; // that of d + 1, while it is tried
+    Natural first;
+    Natural second;
+    Natural *fits = &first;   // the trial of d
+    Natural *tried = &second; // that of d + 1, while it is tried
     s.size = 0;
     const std::size_t digits = countDigits(y);
     for (std::size_t k = digits + digits % 2; k > 0; k -= 2) {
