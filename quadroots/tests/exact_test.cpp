@@ -384,4 +384,16 @@ TEST(ExactRounding, TheLastDigitOfTheSquareRootDecidesBesideAHalf)
     });
 }
 
+TEST(ExactRounding, TheRootBesideTheOtherTakesTheCeilingOfTheSquareRoot)
+{
+    // Where −b and ±√D have opposite signs, the root's halves of hundredths
+    // are 200|b| − ⌈200√D⌉: 3 − √7 = 0.3542… has 1200 − ⌈1058.30…⌉ = 141,
+    // which rounds down; the floor, 142, would round it up to 0.36.
+    expectSentences({
+        {"1 -6 2", std::string(twoRoots) + "5.65, 0.35"},
+        {"1 6 2", std::string(twoRoots) + "-0.35, -5.65"},
+        {"-1 6 -2", std::string(twoRoots) + "0.35, 5.65"},
+    });
+}
+
 } // namespace
