@@ -147,7 +147,7 @@ void printNegatedQuotient(const Integer &p, const Natural &q, bool qNegative, Pr
 struct Roots {
     Integer x;
     Natural k;
-    SquareRoot root;      // of halvesSquared · D: √D in halves, ⌊⌋, and whether it is exact
+    SquareRoot root;      // of halvesSquared · D: ⌊√D in halves⌋, and whether that is exact
     int xAgainstRoot = 0; // the sign of x² − D, which is that of |x| − √D
 };
 
@@ -166,10 +166,8 @@ void setRoots(const Integers &n, const Natural &d, Roots &r)
     r.xAgainstRoot = compare(x2, d);
 }
 
-// Prints (x + √D) / k, or (x − √D) / k when minus. Its numerator v has
-// ⌊halvesPerUnit · |v|⌋ = 200|x| + ⌊200√D⌋ for two places when x and ±√D
-// have one sign; else 200|x| − ⌈200√D⌉ when |x| >= √D, v then having the
-// sign of x, and ⌊200√D⌋ − 200|x| when |x| < √D.
+// Prints (x + √D) / k, or (x − √D) / k when minus, from the sign of its
+// numerator v = x ± √D and v's size in halves, ⌊200 · |v|⌋ for two places.
 void printRoot(const Roots &r, bool minus, PrintedNumber &number)
 {
     Natural halves;
@@ -178,14 +176,18 @@ void printRoot(const Roots &r, bool minus, PrintedNumber &number)
     const Natural &root = r.root.floor;
     bool negative = minus;
     if (r.x.negative == minus) {
+        // x and ±√D of one sign: |v| = |x| + √D, of the sign of ±√D.
         add(halves, root);
     } else if (r.xAgainstRoot >= 0) {
+        // |v| = |x| − √D, of the sign of x, or none when it is 0; and
+        // ⌊200 · (|x| − √D)⌋ = 200|x| − ⌈200√D⌉.
         Natural ceiling;
         assign(ceiling, root);
         add(ceiling, r.root.exact ? 0 : 1);
         subtract(halves, ceiling);
         negative = r.xAgainstRoot > 0 && r.x.negative;
     } else {
+        // |v| = √D − |x|, of the sign of ±√D.
         Natural difference;
         assign(difference, root);
         subtract(difference, halves);
@@ -201,14 +203,14 @@ Solutions solveExactly(const std::array<Decimal, 3> &abc)
     Integers n;
     setIntegers(abc, n);
     Solutions s;
-    if (n.a.magnitude.size == 0) {
+    if (n.a.magnitude.size == 0) { // −c / b
         s.count = 1;
         printNegatedQuotient(n.c, n.b.magnitude, n.b.negative, s.numbers[0]);
         return s;
     }
     Integer d;
     setDiscriminant(n, d);
-    if (d.magnitude.size == 0) {
+    if (d.magnitude.size == 0) { // −b / 2a
         s.count = 1;
         Natural k;
         assign(k, n.a.magnitude);
@@ -221,6 +223,6 @@ Solutions solveExactly(const std::array<Decimal, 3> &abc)
         // +√D over a negative 2a is −√D over k.
         printRoot(r, n.a.negative, s.numbers[0]);
         printRoot(r, !n.a.negative, s.numbers[1]);
-    }
+    } // else no root: D is below 0
     return s;
 }
