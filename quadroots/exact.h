@@ -4,30 +4,36 @@
 
 #include <array>
 #include <cstddef>
+#include <string_view>
 
-// Exact arithmetic on a, b and c as written, for a·x² + b·x + c = 0.
+// The solutions of a·x² + b·x + c = 0 worked out from a, b and c as
+// written, exactly.
 //
-// Each printed number is the exact solution rounded to two places, halves
+// Each number is the exact solution rounded to printedPlaces places, halves
 // away from zero ("0.125" gives "0.13", "-0.125" "-0.13"), with all its
 // integer digits: a minus sign for a negative value, also when it rounds to
-// "-0.00", none for an exact zero. Each function writes its text at out and
-// returns where the text ends.
+// "-0.00", none for an exact zero.
+inline constexpr std::size_t printedPlaces = 2;
 
 // A finite field is below 10^309 and, when not zero, at least 10^-308, so a
-// root is below |b| / |a| + √(|c| / |a|) < 2 · 10^617: at most 618 integer
-// digits, and a sign, a point and two decimals around them.
-inline constexpr std::size_t maxRootDigits = 618;
-inline constexpr std::size_t maxRootLength = 1 + maxRootDigits + 1 + 2;
+// solution is below |b| / |a| + √(|c| / |a|) < 2 · 10^617: at most 618
+// integer digits, and a sign, a point and the places around them.
+inline constexpr std::size_t maxRootDigits = maxSignificantDigits + 1;
+inline constexpr std::size_t maxRootLength = 1 + maxRootDigits + 1 + printedPlaces;
 
-// The sign of b² − 4ac: -1, 0 or 1.
-int discriminantSign(const std::array<Decimal, 3> &abc);
+struct PrintedNumber {
+    std::array<char, maxRootLength> text; // only length of them are set
+    std::size_t length = 0;
 
-// −c / b, for b not zero.
-char *printLinearSolution(const std::array<Decimal, 3> &abc, char *out);
+    std::string_view shown() const { return {text.data(), length}; }
+};
 
-// −b / 2a, for a not zero: the root when b² − 4ac is 0.
-char *printDoubleRoot(const std::array<Decimal, 3> &abc, char *out);
+// For a = 0 the one solution −c / b; else the roots, as many as the sign
+// of b² − 4ac gives: none, one (−b / 2a) or two, (−b + √D) / 2a first.
+struct Solutions {
+    std::size_t count = 0;
+    std::array<PrintedNumber, 2> numbers; // the first count of them
+};
 
-// (−b + √D) / 2a, then separator, then (−b − √D) / 2a, for a not zero and
-// D = b² − 4ac above 0.
-char *printTwoRoots(const std::array<Decimal, 3> &abc, const char *separator, char *out);
+// The solutions for finite a, b and c, a or b not zero.
+Solutions solveExactly(const std::array<Decimal, 3> &abc);

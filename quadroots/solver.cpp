@@ -22,9 +22,9 @@ static_assert(sizeof twoRoots - 1 + 2 * maxNumberLength + sizeof separator - 1 <
               "the longest sentence fits");
 static_assert(sizeof oneSolution - 1 + maxNumberLength <= messageCapacity, "and the linear one");
 
-char *put(const char *text, char *out)
+char *put(std::string_view text, char *out)
 {
-    return std::copy_n(text, std::strlen(text), out);
+    return std::copy_n(text.data(), text.size(), out);
 }
 
 std::string_view written(const MessageBuffer &buffer, const char *end)
@@ -32,40 +32,42 @@ std::string_view written(const MessageBuffer &buffer, const char *end)
     return {buffer.data(), static_cast<std::size_t>(end - buffer.data())};
 }
 
-// x as "%.2f" prints it, at out in buffer. The sign of a NaN is the
-// processor's choice: x86 makes it negative, most others positive. It
+// x printed to printedPlaces places, at out in buffer. The sign of a NaN is
+// the processor's choice: x86 makes it negative, most others positive. It
 // prints as -nan on every machine, as on x86-64.
 char *printDouble(double x, MessageBuffer &buffer, char *out)
 {
     const double shown = std::isnan(x) ? std::copysign(x, -1.0) : x;
     const auto room = static_cast<std::size_t>(buffer.data() + buffer.size() - out);
-    return out + std::snprintf(out, room, "%.2f", shown);
+    return out + std::snprintf(out, room, "%.*f", static_cast<int>(printedPlaces), shown);
 }
 
 // The sentence for a ≠ 0 and an infinite coefficient, by IEEE arithmetic:
-// D = b² - (4a)·c, a D that is not a number counting as negative, and x1
-// the root with +√D.
+// D = b² − (4a)·c. A field being infinite, D is +∞, −∞ or NaN, never a
+// finite number: no roots when it is −∞ or NaN, which counts as negative,
+// else two, x1 the one with +√D, each of them ±inf or nan.
 std::string_view ieeeQuadratic(double a, double b, double c, MessageBuffer &buffer)
 {
     const double D = b * b - (4 * a) * c;
     if (std::isnan(D) || D < 0)
         return noRoots;
-    if (D == 0)
-        return written(buffer, printDouble(-b / (a + a), buffer, put(oneRoot, buffer.data())));
     const double s = std::sqrt(D);
     char *out = printDouble((s - b) / (a + a), buffer, put(twoRoots, buffer.data()));
     return written(buffer, printDouble((-b - s) / (a + a), buffer, put(separator, out)));
 }
 
-// The sentence for a ≠ 0 and finite coefficients, from the digits.
-std::string_view exactQuadratic(const std::array<Decimal, 3> &abc, MessageBuffer &buffer)
+// The sentence for finite coefficients, a or b not zero: that of the
+// linear equation for a = 0, else that of the roots' count.
+std::string_view exactSentence(const Coefficients &abc, MessageBuffer &buffer)
 {
-    const int sign = discriminantSign(abc);
-    if (sign < 0)
+    const Solutions solutions = solveExactly(abc.written);
+    if (solutions.count == 0)
         return noRoots;
-    if (sign == 0)
-        return written(buffer, printDoubleRoot(abc, put(oneRoot, buffer.data())));
-    return written(buffer, printTwoRoots(abc, separator, put(twoRoots, buffer.data())));
+    const char *start = abc.a == 0 ? oneSolution : solutions.count == 1 ? oneRoot : twoRoots;
+    char *out = put(solutions.numbers[0].shown(), put(start, buffer.data()));
+    if (solutions.count == 2)
+        out = put(solutions.numbers[1].shown(), put(separator, out));
+    return written(buffer, out);
 }
 
 // Writes all of bytes, short only on an error.
@@ -86,17 +88,15 @@ std::string_view rootsMessage(const Coefficients &abc, MessageBuffer &buffer)
     const double a = abc.a;
     const double b = abc.b;
     const double c = abc.c;
-    const bool finite = std::isfinite(a) && std::isfinite(b) && std::isfinite(c);
     // A finite coefficient is zero exactly when its digits are: the
     // smallest that are not, 10^-308, give a double above zero.
-    if (a == 0) {
-        if (b == 0)
-            return c == 0 ? infinitelyMany : noSolution;
-        char *out = put(oneSolution, buffer.data());
-        return written(buffer,
-                       finite ? printLinearSolution(abc.written, out) : printDouble(-c / b, buffer, out));
-    }
-    return finite ? exactQuadratic(abc.written, buffer) : ieeeQuadratic(a, b, c, buffer);
+    if (a == 0 && b == 0)
+        return c == 0 ? infinitelyMany : noSolution;
+    if (std::isfinite(a) && std::isfinite(b) && std::isfinite(c))
+        return exactSentence(abc, buffer);
+    if (a == 0)
+        return written(buffer, printDouble(-c / b, buffer, put(oneSolution, buffer.data())));
+    return ieeeQuadratic(a, b, c, buffer);
 }
 
 void writeResult(const char *name, std::string_view message)

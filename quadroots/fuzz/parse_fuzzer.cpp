@@ -1,8 +1,7 @@
 // Checks the coefficient parser against a separate statement of the file
 // format, each accepted value against the plain digit-by-digit rule, and
-// the sign of the exact discriminant and every printed root of finite
-// coefficients against schoolbook arithmetic on the digits of the fields.
-#include "exact.h"
+// the case of the sentence and every printed root of finite coefficients
+// against schoolbook arithmetic on the digits of the fields.
 #include "pieces.h"
 #include "plain_rule.h"
 #include "reader.h"
@@ -362,9 +361,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         if (std::isfinite(values[i]))
             check(sameDecimal(triple->written[i], plainDecimal((*fields)[i])));
     }
-    const int exactSign = discriminantSign(triple->written);
-    if (std::isfinite(triple->a) && std::isfinite(triple->b) && std::isfinite(triple->c))
-        check(exactSign == referenceSign(*fields));
-    checkSentence(*triple, *fields, exactSign);
+    const bool finite = std::isfinite(triple->a) && std::isfinite(triple->b) && std::isfinite(triple->c);
+    checkSentence(*triple, *fields, finite ? referenceSign(*fields) : 0);
     return 0;
 }

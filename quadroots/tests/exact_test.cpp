@@ -30,10 +30,14 @@ std::string written(const std::string &field)
     return triple ? shown(triple->written[2]) : "invalid";
 }
 
+// The sign of b² − 4ac for a quadratic's content, from the count of its
+// exact roots.
 int sign(std::string_view content)
 {
     const std::optional<Coefficients> triple = parseCoefficients(content);
-    return triple ? discriminantSign(triple->written) : 2;
+    if (!triple || triple->a == 0)
+        return 2;
+    return static_cast<int>(solveExactly(triple->written).count) - 1;
 }
 
 // The sentence for a file's content, the case picked as quadroots picks it.
@@ -114,26 +118,24 @@ struct SignCase {
     int sign;
 };
 
-TEST(DiscriminantSign, ShortCutsAndTheEdgesOfTheMagnitudeTest)
+TEST(DiscriminantSign, ZerosSignsAndTies)
 {
     const SignCase cases[] = {
-        {"0 0 0", 0},
-        {"0 3 5", 1},   // a zero: b²
         {"2 -3 -0", 1}, // c zero
         {"1 0 0", 0},
         {"1 0 -1", 1}, // a and c of opposite signs
         {"-1 0.001 1", 1},
         {"1 0 1", -1}, // b zero, a and c of one sign
         {"-1 -0 -1", -1},
-        // Around 2·(digits + exponent) of b against that of a and c, where
-        // the magnitudes alone stop deciding.
-        {"1 9 10", 1},      // 81 > 40, at the lower edge
+        // b² beside 4ac: equal, a unit of c's last place away, and of
+        // nearly the same size, with b of one and two digits.
+        {"1 9 10", 1},      // 81 > 40
         {"1 9 20.25", 0},   // 81 = 81
         {"1 9 20.26", -1},  //
-        {"1 0.9 10", -1},   // 0.81 < 40, just below the edge
-        {"5 10 5", 0},      // 100 = 100, at the upper edge
+        {"1 0.9 10", -1},   // 0.81 < 40
+        {"5 10 5", 0},      // 100 = 100
         {"9 10 9", -1},     // 100 < 324
-        {"1 10 9", 1},      // 100 > 36, just above it
+        {"1 10 9", 1},      // 100 > 36
         {"-5 -10 -5", 0},   //
         {"0.5 10.0 50", 0}, // trailing zeros of b are no digits
     };
@@ -379,6 +381,18 @@ TEST(ExactRounding, TheLastDigitOfTheSquareRootDecidesBesideAHalf)
         {"1 -1 0.1093749", std::string(twoRoots) + "0.88, 0.12"},
         {"1 -1 0.1093751", std::string(twoRoots) + "0.87, 0.13"},
         {"1 0.999999999 -999999999.000000001", std::string(twoRoots) + "31622.28, -31623.28"},
+    });
+}
+
+TEST(ExactRounding, TheRootBesideTheOtherTakesTheCeilingOfTheSquareRoot)
+{
+    // Where −b and ±√D have opposite signs, the root's halves of hundredths
+    // are 200|b| − ⌈200√D⌉: 3 − √7 = 0.3542… has 1200 − ⌈1058.30…⌉ = 141,
+    // which rounds down; the floor, 142, would round it up to 0.36.
+    expectSentences({
+        {"1 -6 2", std::string(twoRoots) + "5.65, 0.35"},
+        {"1 6 2", std::string(twoRoots) + "-0.35, -5.65"},
+        {"-1 6 -2", std::string(twoRoots) + "0.35, 5.65"},
     });
 }
 

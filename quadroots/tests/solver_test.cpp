@@ -302,6 +302,18 @@ bool keptWhole(double x)
     return placesOf(x) <= 308;
 }
 
+// Whether a·x² + b·x + c = 0, built below from the roots r1 and r2, has
+// them for its roots and reaches the solver as written: r2 is not lost
+// below the smallest double, b (unless 0) and c are normal doubles, not
+// rounded among the subnormals nor overflowed, and the reader keeps every
+// digit of a, b and c.
+bool statesTheRoots(double a, double b, double c, double r2)
+{
+    const bool normalB = b == 0 || (std::fabs(b) >= smallest && std::fabs(b) <= largest);
+    const bool normalC = std::fabs(c) >= smallest && std::fabs(c) <= largest;
+    return r2 != 0 && normalB && normalC && keptWhole(a) && keptWhole(b) && keptWhole(c);
+}
+
 // The sweep below, one test for each distance d between the roots' binary
 // exponents, so that each stays short where an emulator runs them.
 class RootsAcrossTheRange : public ::testing::TestWithParam<int> {};
@@ -324,9 +336,7 @@ TEST_P(RootsAcrossTheRange, EquationsBuiltFromExactRoots)
                     const double a = sign * std::ldexp(1, e);
                     const double b = -a * (r1 + r2);
                     const double c = a * (r1 * r2);
-                    if (r2 == 0 || std::fabs(c) < smallest || std::fabs(c) > largest ||
-                        std::fabs(b) > largest || (b != 0 && std::fabs(b) < smallest) || !keptWhole(a) ||
-                        !keptWhole(b) || !keptWhole(c))
+                    if (!statesTheRoots(a, b, c, r2))
                         continue;
                     std::vector<double> roots = {std::max(r1, r2), std::min(r1, r2)};
                     if (sign < 0)
