@@ -10,8 +10,10 @@
 // seccomp filter that refuses the waits for a time, one kind after
 // another; a clock that cannot be read, through a library preloaded in
 // front of the C library; a timer slack of its own, as a service manager
-// may set; or a filter that refuses poll, which the wait for room uses. A
-// parent may leave more than one.
+// may set; a filter that refuses poll, which the wait for room uses; or a
+// filter that refuses sigprocmask, so that the program cannot block the
+// signals it answers nor read the mask it was left. A parent may leave
+// more than one.
 enum class Leaves : unsigned {
     nothingElse = 0,
     ignoredSignals = 1,
@@ -26,6 +28,7 @@ enum class Leaves : unsigned {
     failingClock = 512,
     timerSlack = 1024,
     pollRefused = 2048,
+    sigprocmaskRefused = 4096,
 };
 
 constexpr Leaves operator|(Leaves one, Leaves other)
