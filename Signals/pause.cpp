@@ -209,7 +209,8 @@ int preparePause()
     return timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC);
 }
 
-std::optional<long long> pauseOneSecond(int timer, const Answering &answering, std::optional<long long> lastDue)
+std::optional<long long> pauseOneSecond(int timer, const Answering &answering,
+                                        std::optional<long long> lastDue)
 {
     const std::optional<long long> due = nextDue(lastDue);
     return pauseUntil(timer, due, answering) == WaitEnd::ranOut ? due : std::nullopt;

@@ -26,4 +26,5 @@ int preparePause();
 // Returns when the next one was due, or nothing when none was: after an
 // answer, which the next heartbeat then follows at once, or when the clock
 // cannot be read.
-std::optional<long long> pauseOneSecond(int timer, const Answering &answering, std::optional<long long> lastDue);
+std::optional<long long> pauseOneSecond(int timer, const Answering &answering,
+                                        std::optional<long long> lastDue);
