@@ -73,8 +73,8 @@ void installHandler(const sigset_t &answered)
 sigset_t blockAnswered(const sigset_t &answered)
 {
     sigset_t pauseMask;
-    sigemptyset(&pauseMask);
-    (void)sigprocmask(SIG_BLOCK, &answered, &pauseMask);
+    if (sigprocmask(SIG_BLOCK, &answered, &pauseMask) != 0)
+        sigemptyset(&pauseMask);
     for (const Answer &answer : answers)
         sigdelset(&pauseMask, answer.sig);
     return pauseMask;
