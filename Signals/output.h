@@ -9,6 +9,6 @@
 // cut part-way keeps its rest; a line of which nothing was written is
 // lost, so that what comes once there is room again is the current line,
 // never a stale one, and what is written is whole lines in order. Safe
-// inside a signal handler. The line must outlive the program, as a
-// constant's text does: the rest of a cut one is kept to write later.
+// inside a signal handler. The line must be one of the program's constant
+// lines, since the rest of a cut one is kept to be written later.
 void writeLine(std::string_view line);

@@ -109,7 +109,7 @@ WaitEnd takeAnswerUntil(long long due, const Answering &answering)
         const timespec left = toTimespec(due - *now);
         const int sig = sigtimedwait(&answering.signals, nullptr, &left);
         if (sig > 0) {
-            answering.answer(sig);
+            answering.answer(sig); // taken, not delivered: no handler ran
             return WaitEnd::answered;
         }
         if (errno != EAGAIN && errno != EINTR)
