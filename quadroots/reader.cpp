@@ -2,7 +2,6 @@
 #include "powers_of_ten.h"
 #include "scan.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -14,7 +13,8 @@ namespace {
 
 constexpr char readError[] = "Ошибка чтения файла";
 
-// Past 10^308 the power is infinite and a fraction digit adds exactly zero.
+// The last place whose power of ten is finite, 10^308. Past it 10^drob is
+// infinite, and a fraction digit adds d / ∞, exactly zero.
 constexpr int finitePowers = static_cast<int>(powersOfTen.size()) - 1;
 
 bool isDigit(char ch)
@@ -22,9 +22,10 @@ bool isDigit(char ch)
     return ch >= '0' && ch <= '9';
 }
 
-// Puts a digit the value took among the written ones. A run of zeros is
-// only counted until a non-zero digit follows it, so that trailing zeros
-// are not stored; each field stores at most maxSignificantDigits.
+// Puts a digit taken among the written ones. Zeros before the first
+// non-zero digit are not significant and are dropped; those after it are
+// only counted, and stored once a non-zero digit follows them, so that
+// written never ends in a zero. A field stores at most maxSignificantDigits.
 void keepDigit(Field &field, int digit)
 {
     Decimal &written = field.written;
@@ -37,9 +38,22 @@ void keepDigit(Field &field, int digit)
     written.digits[written.count++] = static_cast<std::uint8_t>(digit);
 }
 
-// Integer digits fold as value * 10 + d. Leading zeros keep the value at
-// zero and an infinite value stays infinite, so only the digits in between,
-// at most 310 of them, take part in the arithmetic.
+// A minus sign counts only as the field's first byte.
+const char *takeSign(Field &field, const char *p, const char *end)
+{
+    if (p == end || field.started)
+        return p;
+    field.started = true;
+    if (*p != '-')
+        return p;
+    field.znak = -1.0;
+    return p + 1;
+}
+
+// Integer digits fold as value · 10 + d. Two runs of digits cannot change
+// the value, and skipRange steps over them fast: leading zeros (0 · 10 + 0
+// is 0), and the digits after the one that made the value infinite. So at
+// most 310 digits take part in the arithmetic, however long the field.
 const char *takeInteger(Field &field, const char *p, const char *end)
 {
     if (field.value == 0)
@@ -51,8 +65,9 @@ const char *takeInteger(Field &field, const char *p, const char *end)
     return skipRange(p, end, '9');
 }
 
-// Fraction digits are added one by one, each as d / 10^drob; an infinite
-// value stays infinite whatever they add.
+// Fraction digits add d / 10^drob one by one. Once the value is infinite,
+// or past the place of 10^-308, a digit adds nothing, and skipRange steps
+// over the rest fast. The written number drops the same digits.
 const char *takeFraction(Field &field, const char *p, const char *end)
 {
     if (std::isinf(field.value))
@@ -70,12 +85,20 @@ double fieldValue(const Field &field)
     return field.value * field.znak;
 }
 
-// The last stored digit lies zeros places above the last place taken,
-// which is 10^-(drob - 1) in the fraction part and 10^0 before it.
+// The fraction digits taken: drob is the place of the next one, and 0
+// before the point.
+int fractionDigitsTaken(const Field &field)
+{
+    return field.drob == 0 ? 0 : field.drob - 1;
+}
+
+// The number the digits write, written · 10^exponent: the zeros after
+// written raise it, the fraction digits lower it. "1200" is 12 · 10^(2 - 0),
+// "120.50" is 1205 · 10^(1 - 2).
 Decimal writtenValue(const Field &field)
 {
     Decimal d = field.written;
-    d.exponent = field.zeros - std::max(field.drob - 1, 0);
+    d.exponent = field.zeros - fractionDigitsTaken(field);
     d.negative = field.znak < 0;
     return d;
 }
@@ -101,7 +124,7 @@ Reading readOpenFile(int fd)
     struct stat st {};
     if (fstat(fd, &st) != 0)
         return {std::nullopt, false};
-    if (S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) > maxFileSize)
+    if (S_ISREG(st.st_mode) && tooLarge(static_cast<std::uint64_t>(st.st_size)))
         return {std::nullopt, true};
     static char buffer[readBufferSize];
     Content content;
@@ -120,18 +143,15 @@ Reading readOpenFile(int fd)
 
 const char *takeField(Field &field, const char *p, const char *end)
 {
-    if (p != end && !field.started) {
-        field.started = true;
-        if (*p == '-') {
-            field.znak = -1.0;
-            ++p;
-        }
-    }
+    p = takeSign(field, p, end);
     for (;;) {
         p = field.drob == 0 ? takeInteger(field, p, end) : takeFraction(field, p, end);
         if (p == end || *p == ' ')
             return p;
-        if (*p != '.' || field.drob != 0)
+        // Digits stopped at another byte: only a first point lets them go
+        // on, as fraction digits.
+        const bool firstPoint = *p == '.' && field.drob == 0;
+        if (!firstPoint)
             return nullptr;
         field.drob = 1;
         ++p;
@@ -149,18 +169,21 @@ std::optional<double> getCoeff(std::size_t start, std::size_t end, const char *a
 bool takeBytes(Content &content, std::string_view bytes)
 {
     content.size += bytes.size();
-    if (content.size > maxFileSize)
+    if (tooLarge(content.size))
         return false;
     const char *p = bytes.data();
     const char *const end = p + bytes.size();
-    // Every space separates, and the three fields take exactly two.
-    while ((p = takeField(content.fields[content.countSpace], p, end)) != end) {
+    for (;;) {
+        p = takeField(content.fields[content.countSpace], p, end);
+        if (p == end)
+            return true;
+        // A byte broke the field, or a space ended it. Every space
+        // separates, and the three fields take exactly two.
         if (p == nullptr || content.countSpace == content.fields.size() - 1)
             return false;
         ++content.countSpace;
         ++p;
     }
-    return true;
 }
 
 std::optional<Coefficients> coefficients(const Content &content)

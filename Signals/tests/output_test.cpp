@@ -1,5 +1,6 @@
 // Its lines stay whole and in order when its output stalls, is
-// non-blocking or fills a disk.
+// non-blocking or fills a disk, on each way its pause can wait.
+#include "pause_paths.h"
 #include "program.h"
 
 #include <cerrno>
@@ -20,12 +21,16 @@
 
 namespace {
 
-TEST(Signals, StalledTerminalKeepsEveryLineWhole)
+class OutputOnEachPause : public OnEachPause {};
+
+INSTANTIATE_TEST_SUITE_P(Signals, OutputOnEachPause, testing::ValuesIn(pausePaths), nameOf);
+
+TEST_P(OutputOnEachPause, StalledTerminalKeepsEveryLineWhole)
 {
     // Nobody reads the terminal while the signals come, so its buffer fills
     // and the answers' writes block; later signals must not cut them.
     for (Output output : {Output::terminal, Output::rawTerminal}) {
-        Program program(output);
+        Program program(output, path());
         ASSERT_EQ(program.line(), heartbeat);
         for (int i = 0; i < 1500; ++i) {
             program.send(i % 50 == 49 ? SIGQUIT : SIGINT);
@@ -35,12 +40,12 @@ TEST(Signals, StalledTerminalKeepsEveryLineWhole)
     }
 }
 
-TEST(Signals, StalledTerminalFloodedWithQuitKeepsEveryLineWhole)
+TEST_P(OutputOnEachPause, StalledTerminalFloodedWithQuitKeepsEveryLineWhole)
 {
     // An interrupt that comes while a quit answer's write is held back
     // waits for that answer to end.
     for (Output output : {Output::terminal, Output::rawTerminal}) {
-        Program program(output);
+        Program program(output, path());
         ASSERT_EQ(program.line(), heartbeat);
         expectFloodThenOneAnswered(program, SIGQUIT, SIGINT);
     }
@@ -52,7 +57,7 @@ struct Flood {
     int once;
 };
 
-TEST(Signals, NonBlockingTerminalLosesNoLine)
+TEST_P(OutputOnEachPause, NonBlockingTerminalLosesNoLine)
 {
     // Its writes fail with EAGAIN while the terminal's buffer is full.
     const Flood cases[] = {
@@ -63,7 +68,7 @@ TEST(Signals, NonBlockingTerminalLosesNoLine)
     };
     for (const Flood &c : cases) {
         SCOPED_TRACE(testing::Message() << "output " << static_cast<int>(c.output) << ", flood " << c.flood);
-        Program program(c.output, Leaves::nonBlockingOutput);
+        Program program(c.output, path() | Leaves::nonBlockingOutput);
         ASSERT_EQ(program.line(), heartbeat);
         expectFloodThenOneAnswered(program, c.flood, c.once);
         // The flags belong to the open file it shares with the shell.
@@ -71,49 +76,61 @@ TEST(Signals, NonBlockingTerminalLosesNoLine)
     }
 }
 
-TEST(Signals, DenseBurstOnAPipeKeepsEveryLineWhole)
+TEST_P(OutputOnEachPause, DenseBurstOnAPipeKeepsEveryLineWhole)
 {
-    Program program(Output::pipe);
+    Program program(Output::pipe, path());
     ASSERT_EQ(program.line(), heartbeat);
     for (int i = 0; i < 2000; ++i)
         program.send(i % 2 == 0 ? SIGINT : SIGQUIT);
     expectWholeAnswers(program, 1500ms, 0);
 }
 
-// With no descriptor left to it, the poll for room fails too; a full
-// non-blocking pipe then makes it wait on the clock, and it loses no line
-// once the pipe is read.
-TEST(Signals, NoDescriptorLeftOnAFullNonBlockingPipeWaitsWithoutSpinning)
+// A flood of SIGINT while its full non-blocking pipe is not read, when
+// the poll for room fails. pselect then waits a tenth of a second between
+// tries, so that the flood is still answered in full, and SIGQUIT once;
+// where the parent leaves pselect refused it has no wait left, and it
+// drops the lines that find no room, as on a full disk, rather than try
+// again at once.
+void expectFloodOnAFullPipeWithoutPoll(Program &program, Leaves leaves)
 {
-    Program program(Output::pipe, Leaves::nonBlockingOutput);
-    ASSERT_EQ(program.line(), heartbeat);
-    program.limitDescriptorsToNone();
-    expectFloodThenOneAnswered(program, SIGINT, SIGQUIT);
-}
-
-// A filter that refuses poll leaves it pselect to wait a tenth of a second
-// between tries, so that the flood is still answered in full; with pselect
-// refused too it has no wait left, and it drops the lines that find no
-// room, as on a full disk, rather than try again at once.
-TEST(Signals, FullNonBlockingPipeWithPollRefusedWaitsOrDropsWithoutSpinning)
-{
-    if (!succeedsInAChild(timerIsRefused))
-        GTEST_SKIP() << noFilter;
-    {
-        SCOPED_TRACE("poll refused");
-        Program program(Output::pipe, Leaves::nonBlockingOutput | Leaves::pollRefused);
-        ASSERT_EQ(program.line(), heartbeat);
+    if (!has(leaves, Leaves::pselectRefused)) {
         expectFloodThenOneAnswered(program, SIGINT, SIGQUIT);
+        return;
     }
-    SCOPED_TRACE("poll and pselect refused");
-    Program program(Output::pipe, Leaves::nonBlockingOutput | Leaves::pollRefused | Leaves::pselectRefused);
-    ASSERT_EQ(program.line(), heartbeat);
     expectFloodedWithoutSpinning(program, SIGINT, SIGQUIT);
     const Lines lines = linesUntil(program, Clock::now() + 3s, 500ms);
     EXPECT_EQ(lines.broken, std::vector<std::string>{});
     EXPECT_GT(lines.interrupts, 100);
     program.send(SIGQUIT);
     EXPECT_EQ(nextAnswer(program, 1s), quitAnswer);
+}
+
+// With no descriptor left to it, the poll for room fails too, and so does
+// the timer's.
+TEST_P(OutputOnEachPause, NoDescriptorLeftOnAFullNonBlockingPipeWaitsOrDropsWithoutSpinning)
+{
+    const Leaves leaves = path() | Leaves::nonBlockingOutput;
+    Program program(Output::pipe, leaves);
+    ASSERT_EQ(program.line(), heartbeat);
+    program.limitDescriptorsToNone();
+    expectFloodOnAFullPipeWithoutPoll(program, leaves);
+}
+
+// A filter that refuses poll, with pselect left and with pselect refused.
+TEST_P(OutputOnEachPause, FullNonBlockingPipeWithPollRefusedWaitsOrDropsWithoutSpinning)
+{
+    if (!succeedsInAChild(timerIsRefused))
+        GTEST_SKIP() << noFilter;
+    const Leaves pollRefused = path() | Leaves::nonBlockingOutput | Leaves::pollRefused;
+    for (Leaves leaves : {pollRefused, pollRefused | Leaves::pselectRefused}) {
+        // The paths without pselect have the second case alone.
+        if (leaves == pollRefused && has(path(), Leaves::pselectRefused))
+            continue;
+        SCOPED_TRACE(has(leaves, Leaves::pselectRefused) ? "pselect refused" : "pselect left");
+        Program program(Output::pipe, leaves);
+        ASSERT_EQ(program.line(), heartbeat);
+        expectFloodOnAFullPipeWithoutPoll(program, leaves);
+    }
 }
 
 // The test process's own mount of a tmpfs of four blocks, in a mount
@@ -184,7 +201,7 @@ void growTo(Program &program, const fs::path &file, std::size_t size)
     }
 }
 
-TEST(Signals, FullDiskCutsLinesButGluesNone)
+TEST_P(OutputOnEachPause, FullDiskCutsLinesButGluesNone)
 {
     SmallDisk disk;
     if (!disk.mounted)
@@ -195,7 +212,7 @@ TEST(Signals, FullDiskCutsLinesButGluesNone)
     const std::string first = "начало\n";
     const fs::path out = disk.dir / "out";
     fillAllBut(disk, first);
-    Program program(Output::file, disk.dir);
+    Program program(Output::file, disk.dir, {}, path());
     ASSERT_NO_FATAL_FAILURE(expectFirstHeartbeatAfter(out, first));
     growTo(program, out, disk.block);
     // Answers to signals that come while the disk is full are lost.
@@ -227,7 +244,7 @@ TEST(Signals, FullDiskCutsLinesButGluesNone)
 
 // A line that finds no room at all is lost: once there is room again the
 // lines of the moment come, never one that was due while the disk was full.
-TEST(Signals, FullDiskLosesALineThatFindsNoRoom)
+TEST_P(OutputOnEachPause, FullDiskLosesALineThatFindsNoRoom)
 {
     SmallDisk disk;
     if (!disk.mounted)
@@ -237,7 +254,7 @@ TEST(Signals, FullDiskLosesALineThatFindsNoRoom)
     const std::string first = std::string(disk.block - beat.size() - 1, 'x') + "\n";
     const fs::path out = disk.dir / "out";
     fillAllBut(disk, first);
-    Program program(Output::file, disk.dir);
+    Program program(Output::file, disk.dir, {}, path());
     ASSERT_NO_FATAL_FAILURE(expectFirstHeartbeatAfter(out, first));
 
     // Neither the answer nor the heartbeat after it finds room.

@@ -26,15 +26,16 @@
 
 namespace {
 
-// Has the programs it starts from now on load the failing clock library
-// in front of the C library. A sanitizer's runtime refuses to run behind
-// it unless told not to check.
-bool preloadFailingClock()
+// Has the programs it starts from now on load the library in front of the
+// C library, after any preloaded before. A sanitizer's runtime refuses to
+// run behind it unless told not to check.
+bool preload(const char *library)
 {
     const char *sanitizer = getenv("ASAN_OPTIONS");
     const std::string options = (sanitizer ? std::string(sanitizer) + ":" : "") + "verify_asan_link_order=0";
-    return setenv("LD_PRELOAD", FAILING_CLOCK_LIBRARY, 1) == 0 &&
-           setenv("ASAN_OPTIONS", options.c_str(), 1) == 0;
+    const char *before = getenv("LD_PRELOAD");
+    const std::string libraries = (before ? std::string(before) + ":" : "") + library;
+    return setenv("LD_PRELOAD", libraries.c_str(), 1) == 0 && setenv("ASAN_OPTIONS", options.c_str(), 1) == 0;
 }
 
 } // namespace
@@ -56,6 +57,13 @@ bool succeedsInAChild(bool (*setUp)())
         _exit(setUp() ? 0 : 1);
     int status = 0;
     return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+ScratchDirectory::ScratchDirectory()
+{
+    std::string name = fs::temp_directory_path() / "signals-scratch.XXXXXX";
+    EXPECT_NE(mkdtemp(name.data()), nullptr);
+    path = name;
 }
 
 Program::Program(Output output, const fs::path &dir, std::initializer_list<int> blocked, Leaves leaves)
@@ -192,6 +200,23 @@ bool Program::holdsTimer() const
     });
 }
 
+bool Program::timerSet() const
+{
+    // A timer's fdinfo shows the time left as "it_value: (s, ns)", which
+    // is (0, 0) while it is not set.
+    return std::ranges::any_of(fs::directory_iterator(proc("fd")), [&](const fs::directory_entry &fd) {
+        std::ifstream info(proc("fdinfo") / fd.path().filename());
+        std::string field;
+        while (info >> field)
+            if (field == "it_value:") {
+                std::string seconds;
+                std::string nanoseconds;
+                return info >> seconds >> nanoseconds && (seconds != "(0," || nanoseconds != "0)");
+            }
+        return false;
+    });
+}
+
 bool Program::outputNonBlocking() const
 {
     const int flags = fcntl(shared, F_GETFL);
@@ -267,6 +292,9 @@ void Program::exec(Output output, int child, const fs::path &dir, const sigset_t
     dup2(child, STDOUT_FILENO);
     if (terminal)
         dup2(child, STDIN_FILENO);
+    // Its result does not matter: it may have been closed already.
+    if (has(leaves, Leaves::closedInput))
+        (void)close(STDIN_FILENO);
     if (has(leaves, Leaves::nonBlockingOutput) &&
         fcntl(STDOUT_FILENO, F_SETFL, fcntl(STDOUT_FILENO, F_GETFL) | O_NONBLOCK) != 0)
         _exit(126);
@@ -276,7 +304,9 @@ void Program::exec(Output output, int child, const fs::path &dir, const sigset_t
         _exit(126);
     if (has(leaves, Leaves::farClock) && !moveClockFar())
         _exit(126);
-    if (has(leaves, Leaves::failingClock) && !preloadFailingClock())
+    if (has(leaves, Leaves::failingClock) && !preload(FAILING_CLOCK_LIBRARY))
+        _exit(126);
+    if (has(leaves, Leaves::scriptedWrites) && !preload(SCRIPTED_WRITES_LIBRARY))
         _exit(126);
     if (refusesCalls(leaves) && !refuseCalls(leaves))
         _exit(126);

@@ -44,6 +44,18 @@ inline constexpr std::chrono::nanoseconds inheritedSlack = 300ms;
 // filters.
 bool succeedsInAChild(bool (*setUp)());
 
+// A directory of its own for one program's files, removed at the end.
+class ScratchDirectory {
+public:
+    ScratchDirectory();
+    ~ScratchDirectory() { fs::remove_all(path); }
+
+    ScratchDirectory(const ScratchDirectory &) = delete;
+    ScratchDirectory &operator=(const ScratchDirectory &) = delete;
+
+    fs::path path;
+};
+
 // The program, started with its output on a pipe, a pseudo-terminal or a
 // file, with the given signals blocked as a parent may leave them, and
 // killed by its PID at the end.
@@ -80,6 +92,9 @@ public:
 
     // Whether it holds a timer descriptor.
     bool holdsTimer() const;
+
+    // Whether it holds a timer descriptor that is set to run out.
+    bool timerSet() const;
 
     // Whether its terminal's open file is still non-blocking, as the shell
     // that shares it sees it.

@@ -1,5 +1,6 @@
 // Its heartbeats keep to the second, with a timer or without one, and when
 // the calls of the pause fail.
+#include "pause_paths.h"
 #include "program.h"
 
 #include <algorithm>
@@ -110,22 +111,6 @@ TEST(Signals, SigprocmaskRefusedStillBeatsAndAnswersAndOtherSignalsEndIt)
     }
 }
 
-// What a parent leaves, with a name for the test of it.
-struct Leaving {
-    const char *name;
-    Leaves leaves;
-};
-
-void PrintTo(const Leaving &leaving, std::ostream *out)
-{
-    *out << leaving.name;
-}
-
-std::string nameOf(const testing::TestParamInfo<Leaving> &info)
-{
-    return info.param.name;
-}
-
 // The next heartbeats, twenty seconds' worth, keep to a schedule a second
 // apart: the delays of waking up do not add up, as they would if each
 // pause started when the one before had ended (by 0.1 ms or more a beat,
@@ -211,24 +196,6 @@ TEST(Signals, NoDescriptorLeftWhileRunningKeepsTheSecondWithoutSpinning)
     }
     EXPECT_TRUE(program.running());
 }
-
-// A directory of its own for one program's files, removed at the end.
-class ScratchDirectory {
-public:
-    ScratchDirectory()
-    {
-        std::string name = fs::temp_directory_path() / "signals-scratch.XXXXXX";
-        EXPECT_NE(mkdtemp(name.data()), nullptr);
-        path = name;
-    }
-
-    ~ScratchDirectory() { fs::remove_all(path); }
-
-    ScratchDirectory(const ScratchDirectory &) = delete;
-    ScratchDirectory &operator=(const ScratchDirectory &) = delete;
-
-    fs::path path;
-};
 
 // How many times the failing clock library was called in the directory.
 std::uintmax_t clockFailures(const fs::path &dir)

@@ -18,6 +18,21 @@ TEST(Signals, BeatsOnceASecond)
     expectBeatsASecondApart(program, 3);
 }
 
+// With standard input closed, its timer gets descriptor 0, which serves as
+// well as any: the pause waits on it, beats come a second apart, and each
+// signal is answered at once.
+TEST(Signals, BeatsAndAnswersWithStandardInputClosed)
+{
+    Program program(Output::pipe, Leaves::closedInput);
+    ASSERT_EQ(program.line(), heartbeat);
+    expectBeatsASecondApart(program, 2);
+    std::this_thread::sleep_for(200ms); // into the pause
+    EXPECT_TRUE(program.timerSet());
+    for (const Answer &answer : bothAnswers)
+        expectAnsweredAtOnce(program, answer);
+    EXPECT_TRUE(program.running());
+}
+
 TEST(Signals, AnswersInterruptAndQuitAndCarriesOn)
 {
     for (const Answer &answer : bothAnswers) {

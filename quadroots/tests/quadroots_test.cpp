@@ -1,6 +1,7 @@
 // Runs the built quadroots in scratch directories and compares bytes.
 #include "reader.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -12,6 +13,7 @@
 #include <string>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -36,8 +38,9 @@ struct Outcome {
 // How the program is started, beyond the defaults below.
 struct Start {
     const char *argument = nullptr;
-    std::optional<std::string> input; // on a pipe as standard input
-    bool closedOutput = false;        // standard output a pipe nobody reads
+    std::optional<std::string> input;   // on a pipe as standard input
+    bool closedOutput = false;          // standard output a pipe nobody reads
+    std::vector<int> closedDescriptors; // standard ones the program starts without
     rlim_t addressSpace = RLIM_INFINITY;
     rlim_t fileSize = RLIM_INFINITY;
     uid_t user = 0; // the user to run as, unless 0
@@ -117,6 +120,8 @@ protected:
         umask(022);
         dup2(in, STDIN_FILENO);
         dup2(out, STDOUT_FILENO);
+        for (int fd : start.closedDescriptors)
+            close(fd);
         execl(QUADROOTS_BINARY, "quadroots", start.argument, static_cast<char *>(nullptr));
         _exit(127);
     }
@@ -354,6 +359,49 @@ TEST_F(Quadroots, ClosedConsoleStillExitsZero)
     Outcome r = run(start);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(get("result.txt"), invalidData);
+}
+
+TEST_F(Quadroots, ClosedStandardDescriptorsChangeNothing)
+{
+    // A file opened while a standard descriptor is closed takes its number,
+    // 0 included. Where standard output is closed the message is lost, and
+    // must not land in either file.
+    struct FileCase {
+        std::optional<std::string> content; // none: the file is missing
+        std::string sentence;
+        std::string console;
+    };
+    const FileCase files[] = {
+        {"1 -3 2", solved, ""},
+        {"1 x 2", invalidData, ""},
+        {std::nullopt, invalidData, readError},
+    };
+    const std::pair<std::string, std::vector<int>> closings[] = {
+        {"input", {STDIN_FILENO}},
+        {"output", {STDOUT_FILENO}},
+        {"error", {STDERR_FILENO}},
+        {"all three", {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}},
+    };
+    for (const auto &[name, closed] : closings) {
+        const bool outputClosed = std::ranges::count(closed, STDOUT_FILENO) != 0;
+        for (const FileCase &file : files) {
+            const std::string what = file.content.value_or("no file") + " with " + name + " closed";
+            fs::remove(dir / "coefficients.txt");
+            fs::remove(dir / "result.txt");
+            if (file.content)
+                put("coefficients.txt", *file.content);
+            Start start;
+            start.closedDescriptors = closed;
+            Outcome r = run(start);
+            EXPECT_EQ(r.status, 0) << what;
+            EXPECT_EQ(r.console, outputClosed ? "" : file.console) << what;
+            EXPECT_EQ(get("result.txt"), file.sentence) << what;
+            EXPECT_EQ(fs::exists(dir / "coefficients.txt"), file.content.has_value()) << what;
+            if (file.content) {
+                EXPECT_EQ(get("coefficients.txt"), *file.content) << what;
+            }
+        }
+    }
 }
 
 TEST_F(Quadroots, FileSizeLimitCutsTheResultAndStillExitsZero)

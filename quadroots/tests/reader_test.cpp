@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -265,6 +266,22 @@ std::optional<Coefficients> paddedToSize(std::uint64_t size, std::string_view ta
             0, left < zeros.size() ? static_cast<std::size_t>(left) : zeros.size()));
     pieces.push_back(tail);
     return takenInPieces(pieces);
+}
+
+TEST(TooLarge, SizesFrom2GiBOnAreInvalid)
+{
+    // The check that refuses a regular file before any read: a file of
+    // 2^31 - 1 bytes is read, one byte more is not.
+    const std::pair<std::uint64_t, bool> cases[] = {
+        {0, false},
+        {2147483646, false},
+        {2147483647, false},
+        {2147483648, true},
+        {std::uint64_t{1} << 40, true},
+        {std::numeric_limits<std::uint64_t>::max(), true},
+    };
+    for (const auto &[size, invalid] : cases)
+        EXPECT_EQ(tooLarge(size), invalid) << size;
 }
 
 TEST(TakeBytes, ContentReaching2GiBIsInvalid)
