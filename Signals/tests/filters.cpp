@@ -96,8 +96,8 @@ struct Refusal {
 };
 
 // What the filter refuses for what the parent leaves: timerfd_create fails
-// with EMFILE, as it fails when no descriptor is free, and each wait with
-// EPERM, as a sandbox's filter makes it fail.
+// with EMFILE, as it fails when no descriptor is free, and each wait, and
+// sigprocmask, with EPERM, as a sandbox's filter makes them fail.
 std::vector<Refusal> refusals(Leaves leaves)
 {
     std::vector<Refusal> refused;
@@ -112,6 +112,7 @@ std::vector<Refusal> refusals(Leaves leaves)
     refuse(Leaves::pollRefused, pollCalls, EPERM);
     refuse(Leaves::pselectRefused, pselectCalls, EPERM);
     refuse(Leaves::sleepRefused, sleepCalls, EPERM);
+    refuse(Leaves::sigprocmaskRefused, std::array{long{SYS_rt_sigprocmask}}, EPERM);
     return refused;
 }
 

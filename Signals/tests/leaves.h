@@ -11,8 +11,10 @@
 // another; a clock that cannot be read, through a library preloaded in
 // front of the C library; a timer slack of its own, as a service manager
 // may set; a filter that refuses poll, which the wait for room uses; a
-// library preloaded in front of the C library that scripts its writes to
-// standard output, as the test sets them in SCRIPTED_WRITES (see
+// filter that refuses sigprocmask, so that the program can neither block
+// the signals it answers nor read the mask it was left; a library
+// preloaded in front of the C library that scripts its writes to standard
+// output, as the test sets them in SCRIPTED_WRITES (see
 // scripted_writes.cpp); or standard input closed. A parent may leave more
 // than one.
 enum class Leaves : unsigned {
@@ -29,6 +31,7 @@ enum class Leaves : unsigned {
     failingClock = 512,
     timerSlack = 1024,
     pollRefused = 2048,
+    sigprocmaskRefused = 4096,
     scriptedWrites = 8192,
     closedInput = 16384,
 };

@@ -167,11 +167,15 @@ std::chrono::milliseconds Program::cpuTime() const
     std::ifstream file(proc("stat"));
     std::string stat;
     std::getline(file, stat);
-    // The fields after the command name, from the state on; the times
-    // are the 12th and 13th of them.
+    // The fields as proc(5) numbers them. The 2nd, the command name in
+    // parentheses, may hold spaces: reading starts after it, at the 3rd,
+    // the state. The 14th and 15th, utime and stime, are the times spent
+    // in user and in system mode, in clock ticks.
+    constexpr int state = 3;
+    constexpr int utime = 14;
     std::istringstream fields(stat.substr(stat.rfind(')') + 1));
     std::string skipped;
-    for (int i = 0; i < 11; ++i)
+    for (int field = state; field < utime; ++field)
         fields >> skipped;
     long user = 0;
     long system = 0;

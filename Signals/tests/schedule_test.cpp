@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include <sys/wait.h>
+
 namespace {
 
 // Two heartbeats a second apart, then each signal answered at once.
@@ -75,6 +77,38 @@ TEST(Signals, TimerlessWithTheTimerRefusedKeepsTheSecondAsTheTimerDoes)
         GTEST_SKIP() << noFilter;
     Program program(Output::pipe, Leaves::timerRefused);
     expectBeatsOnTime(program, false);
+}
+
+// Any other signal sent into the pause ends the program at once.
+void expectEndedAtOnceBy(Program &program, int sig)
+{
+    std::this_thread::sleep_for(200ms); // into the pause
+    program.send(sig);
+    const std::optional<int> status = program.ended(300ms);
+    ASSERT_TRUE(status.has_value()) << sig;
+    EXPECT_TRUE(WIFSIGNALED(*status)) << sig;
+    EXPECT_EQ(WTERMSIG(*status), sig);
+}
+
+// With sigprocmask refused it can neither block the signals it answers nor
+// read the mask its parent left, so it pauses with every signal let
+// through: it still beats once a second and answers both signals at once,
+// and every other signal ends it at once, whatever its stack held.
+TEST(Signals, SigprocmaskRefusedStillBeatsAndAnswersAndOtherSignalsEndIt)
+{
+    if (!succeedsInAChild(timerIsRefused))
+        GTEST_SKIP() << noFilter;
+    {
+        Program program(Output::pipe, Leaves::sigprocmaskRefused);
+        ASSERT_EQ(program.line(), heartbeat);
+        expectBeatsThenAnswers(program);
+        expectEndedAtOnceBy(program, SIGUSR1);
+    }
+    for (int sig : {SIGTERM, SIGHUP, SIGUSR2, SIGALRM, SIGUSR1, SIGTERM}) {
+        Program program(Output::pipe, Leaves::sigprocmaskRefused);
+        ASSERT_EQ(program.line(), heartbeat);
+        expectEndedAtOnceBy(program, sig);
+    }
 }
 
 // The next heartbeats, twenty seconds' worth, keep to a schedule a second

@@ -1,0 +1,67 @@
+#include "output.h"
+
+#include <cerrno>
+#include <ctime>
+
+#include <poll.h>
+#include <sys/select.h>
+#include <unistd.h>
+
+namespace {
+
+// Waits until standard output takes more. Its open file may be
+// non-blocking: a terminal's descriptors share one, and a program run
+// before may have left O_NONBLOCK on it. The flags stay as they are, since
+// the shell shares them. How the wait ends does not matter: the write that
+// follows tells. When poll itself fails, as it does under a limit of no
+// descriptors at all or a filter that refuses it, pselect of no descriptor
+// waits a tenth of a second instead, so that the write is not tried again
+// at once; unlike nanosleep, both may be called from a signal handler.
+// False when that fails too: with no wait left, trying again would spin.
+bool awaitRoom()
+{
+    pollfd room{STDOUT_FILENO, POLLOUT, 0};
+    if (poll(&room, 1, -1) >= 0 || errno == EINTR)
+        return true;
+    constexpr timespec retry{.tv_sec = 0, .tv_nsec = 100'000'000};
+    return pselect(0, nullptr, nullptr, nullptr, &retry, nullptr) >= 0 || errno == EINTR;
+}
+
+// The rest of a line that a failed write cut: empty, or the end of one of
+// the program's constant lines. It goes out before anything new, so that
+// no line is glued to a cut one. One is enough, since the heartbeat and
+// the handler never write at once: it is touched only with the answered
+// signals blocked, or by the handler, which runs with them blocked.
+std::string_view unwritten;
+
+// Writes text straight to the descriptor, finishing it after a short count:
+// a stalled terminal that a signal interrupts returns one, and so does a
+// disk that fills. Returns what an error, such as a full disk, or a full
+// output with no way to wait for room, left unwritten: nothing when all of
+// it went out.
+std::string_view writeOut(std::string_view text)
+{
+    while (!text.empty()) {
+        const ssize_t n = write(STDOUT_FILENO, text.data(), text.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && awaitRoom())
+            continue;
+        if (n <= 0)
+            return text;
+        text.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return text;
+}
+
+} // namespace
+
+void writeLine(std::string_view line)
+{
+    unwritten = writeOut(unwritten);
+    if (!unwritten.empty())
+        return;
+    const std::string_view rest = writeOut(line);
+    if (rest.size() < line.size())
+        unwritten = rest;
+}
