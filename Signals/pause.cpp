@@ -128,15 +128,32 @@ WaitEnd selectWithMask(const timespec &wait, const sigset_t &mask)
     return waitEnded(result, errno);
 }
 
-// Sleeps with the mask set around the sleep: a signal that came before is
-// answered as the mask is set, and the sleep then runs its whole time. A
-// stop neither ends nor lengthens it.
-WaitEnd sleepWithMask(const timespec &wait, const sigset_t &mask)
+// Whether one of the answered signals is pending: blocked, it waits to be
+// delivered as soon as the mask lets it through. False when that cannot
+// be told.
+bool answerPending(const sigset_t &answered)
 {
+    sigset_t pending;
+    if (sigpending(&pending) != 0)
+        return false;
+    for (int sig = 1; sig < NSIG; ++sig)
+        if (sigismember(&answered, sig) == 1 && sigismember(&pending, sig) == 1)
+            return true;
+    return false;
+}
+
+// Sleeps with the mask set around the sleep, since nanosleep takes none. A
+// signal that came before is answered as the mask is set, and that answer
+// ends the pause at once, without the sleep; one that comes in the few
+// instructions between the two calls is answered there too, but the sleep
+// then runs its whole time. A stop neither ends nor lengthens it.
+WaitEnd sleepWithMask(const timespec &wait, const Answering &answering)
+{
+    const bool pending = answerPending(answering.signals);
     sigset_t held;
-    (void)sigprocmask(SIG_SETMASK, &mask, &held);
-    const int result = nanosleep(&wait, nullptr);
-    const int error = errno;
+    (void)sigprocmask(SIG_SETMASK, &answering.pauseMask, &held);
+    const int result = pending ? -1 : nanosleep(&wait, nullptr);
+    const int error = pending ? EINTR : errno;
     (void)sigprocmask(SIG_SETMASK, &held, nullptr);
     return waitEnded(result, error);
 }
@@ -172,7 +189,7 @@ WaitEnd pauseUntil(int timer, std::optional<long long> due, const Answering &ans
     const timespec left = due ? timeLeftUntil(*due) : plainSecond;
     end = selectWithMask(left, mask);
     if (end == WaitEnd::failed)
-        end = sleepWithMask(left, mask);
+        end = sleepWithMask(left, answering);
     if (end == WaitEnd::failed)
         end = suspendWithMask(mask);
     return end;

@@ -99,15 +99,10 @@ TEST_P(ScriptedWritesOnEachPause, SignalThatCutsAHeartbeatIsAnsweredAfterIt)
 }
 
 // That answer, to a signal that came before the pause, ends the pause too:
-// the next heartbeat follows at once. Not yet on the paths without
-// pselect, whose sleep starts after the answer.
+// the next heartbeat follows at once, on the paths without pselect too,
+// whose sleep would start after the answer.
 TEST_P(ScriptedWritesOnEachPause, SignalThatCutsAHeartbeatBringsTheNextAtOnce)
 {
-    if (has(path(), Leaves::pselectRefused))
-        GTEST_SKIP()
-            << "known fault: sleepWithMask answers a signal that came before it as it sets the mask, "
-               "then sleeps its whole second, or, when nanosleep fails, waits in sigsuspend for "
-               "another signal";
     ScratchDirectory dir;
     const WriteScript script(signalInTheHeartbeat);
     Program program(Output::pipe, dir.path, {}, path() | Leaves::scriptedWrites);
