@@ -23,6 +23,10 @@ static std::size_t countNonDigits(const char *p, const char *end)
     return count;
 }
 
+// Stored where the compiler must keep it, so that the check is not left
+// out as work whose result nobody reads.
+volatile std::size_t keptNonDigits = 0;
+
 int main(int argc, char **argv)
 {
     const bool check = argc > 1 && std::strcmp(argv[1], "check") == 0;
@@ -36,9 +40,6 @@ int main(int argc, char **argv)
         if (check)
             nonDigits += countNonDigits(buffer, buffer + n);
     }
-    // Stored where the compiler must keep it, so that the check is not
-    // left out as work whose result nobody reads.
-    static volatile std::size_t kept;
-    kept = nonDigits;
+    keptNonDigits = nonDigits;
     return n == 0 ? 0 : 1;
 }
