@@ -60,8 +60,8 @@ std::string decimalsAndSentence(const std::optional<Coefficients> &triple)
 {
     if (!triple)
         return "invalid";
-    return shown(triple->written[0]) + " " + shown(triple->written[1]) + " " + shown(triple->written[2]) + ": " +
-           sentence(triple);
+    return shown(triple->written[0]) + " " + shown(triple->written[1]) + " " + shown(triple->written[2]) +
+           ": " + sentence(triple);
 }
 
 std::string zeros(std::size_t n)

@@ -34,5 +34,9 @@ inline std::string named(std::string_view bytes)
     }
     if (name.size() <= longest)
         return name;
-    return std::to_string(bytes.size()).append(" bytes: ").append(name, 0, 40).append("…").append(name, name.size() - 30);
+    return std::to_string(bytes.size())
+        .append(" bytes: ")
+        .append(name, 0, 40)
+        .append("…")
+        .append(name, name.size() - 30);
 }
