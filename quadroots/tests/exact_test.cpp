@@ -1,4 +1,5 @@
 #include "exact.h"
+#include "named.h"
 #include "pieces.h"
 #include "reader.h"
 #include "solver.h"
@@ -54,6 +55,15 @@ std::string sentence(std::string_view content)
     return sentence(parseCoefficients(content));
 }
 
+// The three decimals the reader keeps and the sentence, on one line.
+std::string decimalsAndSentence(const std::optional<Coefficients> &triple)
+{
+    if (!triple)
+        return "invalid";
+    return shown(triple->written[0]) + " " + shown(triple->written[1]) + " " + shown(triple->written[2]) +
+           ": " + sentence(triple);
+}
+
 std::string zeros(std::size_t n)
 {
     return std::string(n, '0');
@@ -90,7 +100,7 @@ TEST(WrittenDecimal, SignificantDigitsAndTheirExponent)
         {"9" + zeros(308) + ".5", "9e308"},                                       // infinite: no fraction
     };
     for (const WrittenCase &c : cases)
-        EXPECT_EQ(written(c.field), c.decimal) << c.field.substr(0, 40);
+        EXPECT_EQ(written(c.field), c.decimal) << named(c.field);
 }
 
 TEST(WrittenDecimal, SameInPiecesCutAnywhere)
@@ -101,14 +111,13 @@ TEST(WrittenDecimal, SameInPiecesCutAnywhere)
         zeros(300) + "1" + zeros(20) + "2." + zeros(20) + "3" + zeros(200) + " -0." + zeros(150) + "1 7",
     };
     for (const std::string &c : cases) {
-        const std::optional<Coefficients> whole = parseCoefficients(c);
-        ASSERT_TRUE(whole.has_value());
+        const std::string whole = decimalsAndSentence(parseCoefficients(c));
+        ASSERT_NE(whole, "invalid") << named(c);
         for (std::size_t i = 0; i <= c.size(); ++i) {
-            const std::optional<Coefficients> cut = takenInPieces(cutAt(c, {i}));
-            ASSERT_TRUE(cut.has_value());
-            for (std::size_t f = 0; f < 3; ++f)
-                EXPECT_EQ(shown(cut->written[f]), shown(whole->written[f])) << c << " cut at " << i;
-            EXPECT_EQ(sentence(cut), sentence(whole)) << c << " cut at " << i;
+            const std::string cut = decimalsAndSentence(takenInPieces(cutAt(c, {i})));
+            EXPECT_EQ(cut, whole) << named(c) << " cut at " << i;
+            if (cut != whole)
+                break; // the later cuts tell no more
         }
     }
 }
@@ -197,9 +206,14 @@ TEST(ExactCase, DoubleRootsAsStudentsWriteThem)
         const std::string ab = std::string(c.a) + " " + c.b + " ";
         const std::string content = ab + c.c;
         const std::string oneRoot = std::string("Корень один: ") + c.root;
-        EXPECT_EQ(sentence(content), oneRoot) << content;
-        for (std::size_t i = 0; i <= content.size(); ++i)
-            EXPECT_EQ(sentence(takenInPieces(cutAt(content, {i}))), oneRoot) << content << " cut at " << i;
+        const std::string whole = sentence(content);
+        EXPECT_EQ(whole, oneRoot) << content;
+        for (std::size_t i = 0; i <= content.size(); ++i) {
+            const std::string cut = sentence(takenInPieces(cutAt(content, {i})));
+            EXPECT_EQ(cut, whole) << content << " cut at " << i;
+            if (cut != whole)
+                break; // the later cuts tell no more
+        }
         EXPECT_EQ(sentence(ab + c.cWithTwoRoots).substr(0, twoRoots.size()), twoRoots)
             << ab << c.cWithTwoRoots;
         EXPECT_EQ(sentence(ab + c.cWithNone), noRoots) << ab << c.cWithNone;
@@ -279,7 +293,7 @@ struct RoundingCase {
 void expectSentences(const std::vector<RoundingCase> &cases)
 {
     for (const RoundingCase &c : cases)
-        EXPECT_EQ(sentence(c.content), c.sentence) << c.content.substr(0, 80);
+        EXPECT_EQ(sentence(c.content), c.sentence) << named(c.content);
 }
 
 const std::string linear = "Уравнение имеет одно решение: x = ";

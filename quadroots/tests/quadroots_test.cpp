@@ -1,4 +1,5 @@
 // Runs the built quadroots in scratch directories and compares bytes.
+#include "named.h"
 #include "reader.h"
 
 #include <algorithm>
@@ -175,9 +176,9 @@ TEST_F(Quadroots, InvalidContentIsReportedInTheResultOnly)
     for (const char *content : {"1 x 2", "1 -3 2\n", "1 2", "", "1 2 3 4"}) {
         put("coefficients.txt", content);
         Outcome r = run();
-        EXPECT_EQ(r.status, 0) << content;
-        EXPECT_EQ(r.console, "") << content;
-        EXPECT_EQ(get("result.txt"), invalidData) << content;
+        EXPECT_EQ(r.status, 0) << named(content);
+        EXPECT_EQ(r.console, "") << named(content);
+        EXPECT_EQ(get("result.txt"), invalidData) << named(content);
     }
 }
 
@@ -304,8 +305,11 @@ TEST_F(Quadroots, FieldsCutByTheReadBufferAtEveryOffset)
     for (const auto &[tail, sentence] : cases) {
         for (std::size_t at = 0; at <= tail.size(); ++at) {
             put("coefficients.txt", std::string(readBufferSize - at, '0') + tail);
-            EXPECT_EQ(run().status, 0);
-            EXPECT_EQ(get("result.txt"), sentence) << tail << " cut at " << at;
+            EXPECT_EQ(run().status, 0) << tail << " cut at " << at;
+            const std::string result = get("result.txt");
+            EXPECT_EQ(result, sentence) << tail << " cut at " << at;
+            if (result != sentence)
+                break; // the later cuts tell no more
         }
     }
 }
@@ -319,7 +323,7 @@ TEST_F(Quadroots, TheCaseIsThatOfTheNumbersAsWritten)
     };
     for (const auto &[content, sentence] : cases) {
         put("coefficients.txt", content);
-        EXPECT_EQ(run().status, 0);
+        EXPECT_EQ(run().status, 0) << content;
         EXPECT_EQ(get("result.txt"), sentence) << content;
     }
 }
@@ -346,8 +350,8 @@ TEST_F(Quadroots, PrintsTheExactRootsRoundedHalfAwayFromZero)
     };
     for (const auto &[content, sentence] : cases) {
         put("coefficients.txt", content);
-        EXPECT_EQ(run().status, 0);
-        EXPECT_EQ(get("result.txt"), sentence) << content.substr(0, 60);
+        EXPECT_EQ(run().status, 0) << named(content);
+        EXPECT_EQ(get("result.txt"), sentence) << named(content);
     }
 }
 

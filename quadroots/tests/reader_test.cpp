@@ -1,3 +1,4 @@
+#include "named.h"
 #include "pieces.h"
 #include "plain_rule.h"
 #include "powers_of_ten.h"
@@ -75,8 +76,8 @@ TEST(GetCoeff, AcceptedFieldsHaveTheirDigitByDigitValue)
     };
     for (const FieldCase &c : cases) {
         std::optional<double> value = field(c.bytes);
-        ASSERT_TRUE(value.has_value()) << c.bytes;
-        EXPECT_EQ(bits(*value), bits(c.value)) << c.bytes << " gave " << *value;
+        ASSERT_TRUE(value.has_value()) << named(c.bytes);
+        EXPECT_EQ(bits(*value), bits(c.value)) << named(c.bytes) << " gave " << *value;
     }
 }
 
@@ -101,7 +102,7 @@ TEST(GetCoeff, RejectsAnythingButSignDigitsAndOnePoint)
         "\320\260",      // a Cyrillic letter
     };
     for (const char *c : cases)
-        EXPECT_FALSE(field(c).has_value()) << c;
+        EXPECT_FALSE(field(c).has_value()) << named(c);
     EXPECT_FALSE(field(std::string_view("1\0002", 3)).has_value());
 }
 
@@ -116,12 +117,15 @@ TEST(GetCoeff, EveryByteAtEveryPositionOfALongField)
     const std::string digits =
         std::string(310, '9') + std::string("1234567890").append(scanned, '5').substr(0, scanned);
     for (const std::string &base : {digits, std::string(scanned, '0')}) {
-        for (std::size_t at = 0; at < base.size(); ++at) {
-            for (int byte = 0; byte < 256; ++byte) {
+        bool right = true; // until the first wrong byte: the rest tell no more
+        for (std::size_t at = 0; right && at < base.size(); ++at) {
+            for (int byte = 0; right && byte < 256; ++byte) {
                 std::string bytes = base;
                 bytes[at] = static_cast<char>(byte);
                 const bool valid = (byte >= '0' && byte <= '9') || byte == '.' || (byte == '-' && at == 0);
-                EXPECT_EQ(field(bytes).has_value(), valid) << base[0] << ": byte " << byte << " at " << at;
+                right = field(bytes).has_value() == valid;
+                EXPECT_TRUE(right) << named(base) << ": byte " << byte << " at " << at
+                                   << (valid ? " rejected" : " accepted");
             }
         }
     }
@@ -145,8 +149,8 @@ TEST(GetCoeff, LongFieldsGiveExactlyThePlainRulesBits)
     };
     for (const std::string &c : cases) {
         std::optional<double> value = field(c);
-        ASSERT_TRUE(value.has_value());
-        EXPECT_EQ(bits(*value), bits(plainRule(c))) << c.substr(0, 40) << "… gave " << *value;
+        ASSERT_TRUE(value.has_value()) << named(c);
+        EXPECT_EQ(bits(*value), bits(plainRule(c))) << named(c) << " gave " << *value;
     }
 }
 
@@ -169,10 +173,10 @@ TEST(ParseCoefficients, ThreeFieldsAtSingleSpaces)
     };
     for (const FileCase &c : cases) {
         std::optional<Coefficients> triple = parseCoefficients(c.content);
-        ASSERT_TRUE(triple.has_value()) << c.content;
-        EXPECT_EQ(bits(triple->a), bits(c.triple.a)) << c.content;
-        EXPECT_EQ(bits(triple->b), bits(c.triple.b)) << c.content;
-        EXPECT_EQ(bits(triple->c), bits(c.triple.c)) << c.content;
+        ASSERT_TRUE(triple.has_value()) << named(c.content);
+        EXPECT_EQ(bits(triple->a), bits(c.triple.a)) << named(c.content);
+        EXPECT_EQ(bits(triple->b), bits(c.triple.b)) << named(c.content);
+        EXPECT_EQ(bits(triple->c), bits(c.triple.c)) << named(c.content);
     }
 }
 
@@ -193,7 +197,7 @@ TEST(ParseCoefficients, RejectsBadFieldsAndOtherThanTwoSpaces)
         "1 2",
     };
     for (const char *c : cases)
-        EXPECT_FALSE(parseCoefficients(c).has_value()) << c;
+        EXPECT_FALSE(parseCoefficients(c).has_value()) << named(c);
 }
 
 bool sameResult(const std::optional<Coefficients> &x, const std::optional<Coefficients> &y)
@@ -228,14 +232,17 @@ TEST(TakeBytes, PiecesCutAnywhereGiveTheWholeContentsResult)
     for (const std::string &c : cases) {
         const std::optional<Coefficients> whole = parseCoefficients(c);
         for (std::size_t i = 0; i <= c.size(); ++i) {
-            EXPECT_TRUE(sameResult(takenInPieces(cutAt(c, {i})), whole)) << c << " cut at " << i;
-            EXPECT_TRUE(sameResult(takenInPieces(cutAt(c, {i, i})), whole))
-                << c << " with an empty piece at " << i;
+            const bool cut = sameResult(takenInPieces(cutAt(c, {i})), whole);
+            const bool emptyPiece = sameResult(takenInPieces(cutAt(c, {i, i})), whole);
+            EXPECT_TRUE(cut) << named(c) << " cut at " << i;
+            EXPECT_TRUE(emptyPiece) << named(c) << " with an empty piece at " << i;
+            if (!cut || !emptyPiece)
+                break; // the later cuts tell no more
         }
         std::vector<std::size_t> everyByte;
         for (std::size_t i = 1; i < c.size(); ++i)
             everyByte.push_back(i);
-        EXPECT_TRUE(sameResult(takenInPieces(cutAt(c, everyByte)), whole)) << c << " byte by byte";
+        EXPECT_TRUE(sameResult(takenInPieces(cutAt(c, everyByte)), whole)) << named(c) << " byte by byte";
     }
 }
 
@@ -246,7 +253,7 @@ TEST(TakeBytes, StopsAsSoonAsTheContentIsKnownInvalid)
         std::string_view("\0", 1), "1 2 3 ", "1.2.", "1-", "--", "1 x", "\357\273\277"};
     for (std::string_view c : invalid) {
         Content state;
-        EXPECT_FALSE(takeBytes(state, c)) << c;
+        EXPECT_FALSE(takeBytes(state, c)) << named(c);
     }
     // A valid beginning asks for more.
     const char *const beginnings[] = {"-", "1 2", "1 2 -", ".", "0000000000000000000000000"};

@@ -1,3 +1,4 @@
+#include "named.h"
 #include "reader.h"
 #include "solver.h"
 
@@ -115,7 +116,7 @@ TEST(RootsMessage, SmallerRootSurvivesCancellation)
         {"1 1" + zeros(200) + " 1", "Корни уравнения: -0.00, -1" + zeros(200) + ".00"},
     };
     for (const ContentCase &c : cases)
-        EXPECT_EQ(message(c.content), c.sentence) << c.content;
+        EXPECT_EQ(message(c.content), c.sentence) << named(c.content);
 }
 
 TEST(RootsMessage, TheDigitsPickTheCaseOfFiniteCoefficients)
@@ -134,7 +135,7 @@ TEST(RootsMessage, TheDigitsPickTheCaseOfFiniteCoefficients)
         {inf + " 1 1", "Корней нет"},
     };
     for (const ContentCase &c : cases)
-        EXPECT_EQ(message(c.content), c.sentence) << c.content.substr(0, 60);
+        EXPECT_EQ(message(c.content), c.sentence) << named(c.content);
 }
 
 TEST(RootsMessage, InfinitiesFollowIeeeArithmetic)
@@ -292,7 +293,7 @@ TEST(RootsMessage, TheSmallestFieldsAndRootsBeyondTheLargestDouble)
         {"0 " + s + "1 " + s + "2", "Уравнение имеет одно решение: x = -2.00"},
     };
     for (const ContentCase &c : cases)
-        EXPECT_EQ(message(c.content), c.sentence) << c.content.substr(0, 60);
+        EXPECT_EQ(message(c.content), c.sentence) << named(c.content);
 }
 
 // Whether the reader keeps every digit of x's exact value: none lies past
