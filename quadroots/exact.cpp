@@ -7,7 +7,7 @@
 //    a = 1, b = 0 and c = −2 are whole already.
 // 2. D = b² − 4ac = 0 + 8 = 8, above 0: two roots, (−b ± √8) / 2a.
 // 3. A root is counted in halves of its last printed place, 200 to the
-//    unit for two places. With x = −b and k = 2a, the roots are
+//    unit here (halvesPerUnit). With x = −b and k = 2a, the roots are
 //    (x ± √D) / k, and √D in halves is ⌊200 · √8⌋ = ⌊√(40000 · 8)⌋ =
 //    ⌊√320000⌋ = 565 (565² = 319225, 566² = 320356), by the school method.
 // 4. The first root, (0 + √8) / 2 = 1.414…: its hundredths rounded, halves
@@ -25,35 +25,8 @@
 
 namespace {
 
-constexpr std::uint32_t tenTo(std::size_t n)
-{
-    std::uint32_t power = 1;
-    for (; n > 0; --n)
-        power *= 10;
-    return power;
-}
-
-// Halves of the last printed place in a unit, 2 · 100 for two places, and
-// their square, (2 · 100)² = 40000, by which D is multiplied before its
-// square root is taken. Both are factors of a single limb.
-constexpr std::uint32_t halvesPerUnit = 2 * tenTo(printedPlaces);
-constexpr std::uint32_t halvesSquared = halvesPerUnit * halvesPerUnit;
-static_assert(halvesSquared < base, "a single limb");
-
-constexpr std::size_t digitsOf(std::uint64_t n)
-{
-    std::size_t digits = 0;
-    for (; n > 0; n /= 10)
-        ++digits;
-    return digits;
-}
-
-// At one exponent each field is a whole number below 10^617: a finite one
-// is below 10^309 and has no digit past place 308. So |b² − 4ac| <=
-// b² + 4|ac| < 5 · 10^1234, and the largest number formed, halvesSquared
-// times that, is below 5 · 40000 · 10^1234 = 2 · 10^1239 for two places.
-static_assert(digitsOf(5 * std::uint64_t{halvesSquared}) + 2 * maxSignificantDigits <= maxDigits,
-              "halvesSquared · (b² − 4ac) fits in a Natural");
+// Both scales multiply a Natural as a single limb.
+static_assert(halvesSquared < base, "a factor of a single limb");
 
 // A whole number as its sign and magnitude; the sign of 0 means nothing.
 struct Integer {
