@@ -140,7 +140,9 @@ void setRoots(const Integers &n, const Natural &d, Roots &r)
 }
 
 // Prints (x + √D) / k, or (x − √D) / k when minus, from the sign of its
-// numerator v = x ± √D and v's size in halves, ⌊200 · |v|⌋ for two places.
+// numerator v = x ± √D and v's size in halves, ⌊h · |v|⌋ for h =
+// halvesPerUnit, from h · |x| and root = ⌊h · √D⌋. A worked line for each
+// sign case follows, with h = 200, then printRounded's ⌊(halves + k) / 2k⌋.
 void printRoot(const Roots &r, bool minus, PrintedNumber &number)
 {
     Natural halves;
@@ -150,10 +152,14 @@ void printRoot(const Roots &r, bool minus, PrintedNumber &number)
     bool negative = minus;
     if (r.x.negative == minus) {
         // x and ±√D of one sign: |v| = |x| + √D, of the sign of ±√D.
+        // x² − 3x + 2, x = 3, D = 1, k = 2, +√D: 600 + 200 = 800 halves,
+        // ⌊802 / 4⌋ = 200, "2.00".
         add(halves, root);
     } else if (r.xAgainstRoot >= 0) {
         // |v| = |x| − √D, of the sign of x, or none when it is 0; and
-        // ⌊200 · (|x| − √D)⌋ = 200|x| − ⌈200√D⌉.
+        // ⌊h · (|x| − √D)⌋ = h · |x| − ⌈h · √D⌉, h · |x| being whole.
+        // x² − 6x + 2, x = 6, D = 28, k = 2, −√D: ⌊200 · 5.29…⌋ = 1058,
+        // 1200 − 1059 = 141 halves (⌊200 · 0.708…⌋), ⌊143 / 4⌋ = 35, "0.35".
         Natural ceiling;
         assign(ceiling, root);
         add(ceiling, r.root.exact ? 0 : 1);
@@ -161,6 +167,8 @@ void printRoot(const Roots &r, bool minus, PrintedNumber &number)
         negative = r.xAgainstRoot > 0 && r.x.negative;
     } else {
         // |v| = √D − |x|, of the sign of ±√D.
+        // x² + x − 2, x = −1, D = 9, k = 2, +√D: 600 − 200 = 400 halves,
+        // ⌊402 / 4⌋ = 100, "1.00".
         Natural difference;
         assign(difference, root);
         subtract(difference, halves);

@@ -106,6 +106,7 @@ Decimal writtenValue(const Field &field)
 std::optional<Coefficients> unreadable()
 {
     // The console message is all the user is told; if it fails, nothing is.
+    // It waits in the stdout buffer until the program ends.
     (void)std::fputs(readError, stdout);
     return std::nullopt;
 }

@@ -92,6 +92,9 @@ void writeResult(const char *name, std::string_view message)
     if (fd < 0)
         return;
     writeAll(fd, message);
+    // Closed before the program ends and the console message leaves the
+    // stdout buffer: with standard output closed, the file may have taken
+    // descriptor 1, and the message must not land in it.
     close(fd);
 }
 

@@ -46,5 +46,6 @@ std::string_view rootsMessage(const Coefficients &abc, MessageBuffer &buffer);
 // cannot be written is left alone, silently.
 void writeResult(const char *name, std::string_view message);
 
-// Writes the sentence for abc into the file name; returns 0.
+// Writes the sentence for abc into the file name. It always returns 0,
+// which no caller reads.
 int writeRootsToFile(const char *name, const Coefficients &abc);
