@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstddef>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
@@ -31,19 +32,11 @@ long long firstWriteBytes = -1;
 bool firstWriteDone = false;
 
 // The write system call itself, which this library's write stands in front
-// of for the program.
+// of for the program. The C library's own output, dprintf's below
+// included, does not come through it.
 ssize_t writeThrough(int fd, const void *data, std::size_t size)
 {
     return syscall(SYS_write, fd, data, size);
-}
-
-[[noreturn]] void refuseScript(const char *script)
-{
-    constexpr std::string_view message = "scripted_calls: cannot read SCRIPTED_CALLS: ";
-    (void)writeThrough(STDERR_FILENO, message.data(), message.size());
-    (void)writeThrough(STDERR_FILENO, script, std::strlen(script));
-    (void)writeThrough(STDERR_FILENO, "\n", 1);
-    _exit(125);
 }
 
 // Whether text starts with prefix; if so, skips it.
@@ -90,19 +83,20 @@ bool readStep(const char *&text)
             ++text;
             continue;
         }
-        if (!readStep(text) || (*text != ' ' && *text != '\0'))
-            refuseScript(script);
+        if (!readStep(text) || (*text != ' ' && *text != '\0')) {
+            (void)dprintf(STDERR_FILENO, "scripted_calls: cannot read SCRIPTED_CALLS: %s\n", script);
+            _exit(125);
+        }
     }
 }
 
 // Appends the name of a call changed to the file of calls changed.
-void recordChanged(std::string_view call)
+void recordChanged(const char *call)
 {
     const int changed = open("scripted-calls", O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     if (changed < 0)
         return;
-    (void)writeThrough(changed, call.data(), call.size());
-    (void)writeThrough(changed, "\n", 1);
+    (void)dprintf(changed, "%s\n", call);
     (void)close(changed);
 }
 
