@@ -32,8 +32,8 @@ long long firstWriteBytes = -1;
 bool firstWriteDone = false;
 
 // The write system call itself, which this library's write stands in front
-// of for the program. The C library's own output, dprintf's below
-// included, does not come through it.
+// of for the program. The C library's own writes, dprintf's below among
+// them, do not come to this library's write.
 ssize_t writeThrough(int fd, const void *data, std::size_t size)
 {
     return syscall(SYS_write, fd, data, size);
