@@ -3,10 +3,21 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 
-// A finite field has at most 309 integer digits, the 310th making its value
-// infinite, and 308 fraction places: so at most 617 significant digits.
-inline constexpr std::size_t maxSignificantDigits = 617;
+// A finite double is below 10^309, so it has at most 309 integer digits,
+// and so has a finite field: a 310th digit makes its value infinite.
+inline constexpr std::size_t maxIntegerDigits = std::numeric_limits<double>::max_exponent10 + 1;
+
+// A fraction digit d at place k adds d / 10^k, and 10^308 is the last
+// power of ten that is finite: past its place a digit adds d / ∞, nothing,
+// and the reader skips it.
+inline constexpr int lastFinitePlace = std::numeric_limits<double>::max_exponent10;
+
+// The most significant digits a finite field has: its integer digits and
+// its places.
+inline constexpr std::size_t maxSignificantDigits =
+    maxIntegerDigits + static_cast<std::size_t>(lastFinitePlace);
 
 // A number as a field writes it: ±digits · 10^exponent, digits being its
 // significant ones, from the first non-zero digit to the last, most

@@ -7,7 +7,7 @@
 //    a = 1, b = 0 and c = −2 are whole already.
 // 2. D = b² − 4ac = 0 + 8 = 8, above 0: two roots, (−b ± √8) / 2a.
 // 3. A root is counted in halves of its last printed place, 200 to the
-//    unit for two places. With x = −b and k = 2a, the roots are
+//    unit here (halvesPerUnit). With x = −b and k = 2a, the roots are
 //    (x ± √D) / k, and √D in halves is ⌊200 · √8⌋ = ⌊√(40000 · 8)⌋ =
 //    ⌊√320000⌋ = 565 (565² = 319225, 566² = 320356), by the school method.
 // 4. The first root, (0 + √8) / 2 = 1.414…: its hundredths rounded, halves
@@ -25,35 +25,8 @@
 
 namespace {
 
-constexpr std::uint32_t tenTo(std::size_t n)
-{
-    std::uint32_t power = 1;
-    for (; n > 0; --n)
-        power *= 10;
-    return power;
-}
-
-// Halves of the last printed place in a unit, 2 · 100 for two places, and
-// their square, (2 · 100)² = 40000, by which D is multiplied before its
-// square root is taken. Both are factors of a single limb.
-constexpr std::uint32_t halvesPerUnit = 2 * tenTo(printedPlaces);
-constexpr std::uint32_t halvesSquared = halvesPerUnit * halvesPerUnit;
-static_assert(halvesSquared < base, "a single limb");
-
-constexpr std::size_t digitsOf(std::uint64_t n)
-{
-    std::size_t digits = 0;
-    for (; n > 0; n /= 10)
-        ++digits;
-    return digits;
-}
-
-// At one exponent each field is a whole number below 10^617: a finite one
-// is below 10^309 and has no digit past place 308. So |b² − 4ac| <=
-// b² + 4|ac| < 5 · 10^1234, and the largest number formed, halvesSquared
-// times that, is below 5 · 40000 · 10^1234 = 2 · 10^1239 for two places.
-static_assert(digitsOf(5 * std::uint64_t{halvesSquared}) + 2 * maxSignificantDigits <= maxDigits,
-              "halvesSquared · (b² − 4ac) fits in a Natural");
+// Both scales multiply a Natural as a single limb.
+static_assert(halvesSquared < base, "a factor of a single limb");
 
 // A whole number as its sign and magnitude; the sign of 0 means nothing.
 struct Integer {
@@ -167,7 +140,9 @@ void setRoots(const Integers &n, const Natural &d, Roots &r)
 }
 
 // Prints (x + √D) / k, or (x − √D) / k when minus, from the sign of its
-// numerator v = x ± √D and v's size in halves, ⌊200 · |v|⌋ for two places.
+// numerator v = x ± √D and v's size in halves, ⌊h · |v|⌋ for h =
+// halvesPerUnit, from h · |x| and root = ⌊h · √D⌋. A worked line for each
+// sign case follows, with h = 200, then printRounded's ⌊(halves + k) / 2k⌋.
 void printRoot(const Roots &r, bool minus, PrintedNumber &number)
 {
     Natural halves;
@@ -177,10 +152,14 @@ void printRoot(const Roots &r, bool minus, PrintedNumber &number)
     bool negative = minus;
     if (r.x.negative == minus) {
         // x and ±√D of one sign: |v| = |x| + √D, of the sign of ±√D.
+        // x² − 3x + 2, x = 3, D = 1, k = 2, +√D: 600 + 200 = 800 halves,
+        // ⌊802 / 4⌋ = 200, "2.00".
         add(halves, root);
     } else if (r.xAgainstRoot >= 0) {
         // |v| = |x| − √D, of the sign of x, or none when it is 0; and
-        // ⌊200 · (|x| − √D)⌋ = 200|x| − ⌈200√D⌉.
+        // ⌊h · (|x| − √D)⌋ = h · |x| − ⌈h · √D⌉, h · |x| being whole.
+        // x² − 6x + 2, x = 6, D = 28, k = 2, −√D: ⌊200 · 5.29…⌋ = 1058,
+        // 1200 − 1059 = 141 halves (⌊200 · 0.708…⌋), ⌊143 / 4⌋ = 35, "0.35".
         Natural ceiling;
         assign(ceiling, root);
         add(ceiling, r.root.exact ? 0 : 1);
@@ -188,6 +167,8 @@ void printRoot(const Roots &r, bool minus, PrintedNumber &number)
         negative = r.xAgainstRoot > 0 && r.x.negative;
     } else {
         // |v| = √D − |x|, of the sign of ±√D.
+        // x² + x − 2, x = −1, D = 9, k = 2, +√D: 600 − 200 = 400 halves,
+        // ⌊402 / 4⌋ = 100, "1.00".
         Natural difference;
         assign(difference, root);
         subtract(difference, halves);

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 // The solutions of a·x² + b·x + c = 0 worked out from a, b and c as
@@ -15,9 +16,22 @@
 // "-0.00", none for an exact zero.
 inline constexpr std::size_t printedPlaces = 2;
 
-// A finite field is below 10^309 and, when not zero, at least 10^-308, so a
-// solution is below |b| / |a| + √(|c| / |a|) < 2 · 10^617: at most 618
-// integer digits, and a sign, a point and the places around them.
+// A root is worked out in halves of its last printed place, so that
+// rounding halves away from zero takes a floor. For two places that is
+// 2 · 100 = 200 halves to the unit, and D is multiplied by their square,
+// (2 · 100)² = 40000, before its square root is taken.
+inline constexpr std::uint64_t halvesPerUnit = [] {
+    std::uint64_t halves = 2;
+    for (std::size_t place = 0; place < printedPlaces; ++place)
+        halves *= 10;
+    return halves;
+}();
+inline constexpr std::uint64_t halvesSquared = halvesPerUnit * halvesPerUnit;
+
+// A finite field is below 10^maxIntegerDigits and, when not zero, at least
+// 10^-lastFinitePlace, so a solution is below |b| / |a| + √(|c| / |a|) <
+// 2 · 10^maxSignificantDigits: at most one digit more than a field's, and
+// a sign, a point and the places around them.
 inline constexpr std::size_t maxRootDigits = maxSignificantDigits + 1;
 inline constexpr std::size_t maxRootLength = 1 + maxRootDigits + 1 + printedPlaces;
 

@@ -7,8 +7,8 @@ namespace {
 
 constexpr char invalidData[] = "Файл содержит символы или другие некорректные данные";
 
-// Writes the invalid-data sentence into the file name; returns 0, as
-// writeRootsToFile does.
+// Writes the invalid-data sentence into the file name. It always returns
+// 0, which no caller reads.
 int error(const char *name)
 {
     writeResult(name, invalidData);
@@ -24,10 +24,6 @@ int main()
     // the program. Ignoring a signal cannot fail.
     (void)signal(SIGPIPE, SIG_IGN);
     (void)signal(SIGXFSZ, SIG_IGN);
-    // readFile's console message waits in the stdout buffer until the
-    // program ends. With standard output closed, result.txt may take
-    // descriptor 1; it is closed again by then, so the message cannot
-    // land in it.
     const char *fileResult = "result.txt";
     if (std::optional<Coefficients> triple = readFile("coefficients.txt"))
         writeRootsToFile(fileResult, *triple);

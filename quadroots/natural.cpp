@@ -176,7 +176,8 @@ void scale(Natural &x, std::size_t places)
 // each pair brought down beside the remainder, and the next digit d of the
 // root is the largest whose trial fits into it, found from a guess: down
 // from the guess while its trial is too large, then up while the next
-// one's fits.
+// one's fits. The guess only saves trials: from any digit the two loops
+// end at the same one.
 void setSquareRoot(const Natural &y, SquareRoot &root)
 {
     Natural &s = root.floor;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "exact.h" // the scale and the field bound that size a Natural
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -12,10 +14,21 @@
 inline constexpr std::uint32_t base = 1000000000;
 inline constexpr std::size_t baseDigits = 9;
 
-// The largest number held sets the size: the exact roots form none above
-// 40000 · (b² − 4ac) < 2 · 10^1239, 1240 digits (exact.cpp checks that
-// bound), which take 138 limbs.
-inline constexpr std::size_t maxLimbs = 138;
+// The decimal digits of n, none for 0.
+constexpr std::size_t digitsOf(std::uint64_t n)
+{
+    std::size_t digits = 0;
+    for (; n > 0; n /= 10)
+        ++digits;
+    return digits;
+}
+
+// The largest number held sets the size. At one exponent each field is a
+// whole number below 10^maxSignificantDigits, so |b² − 4ac| <= b² + 4|ac|
+// < 5 · 10^(2 · maxSignificantDigits), and the exact roots form none above
+// halvesSquared times that: those digits, in whole limbs.
+inline constexpr std::size_t maxLimbs =
+    (digitsOf(5 * halvesSquared) + 2 * maxSignificantDigits + baseDigits - 1) / baseDigits;
 inline constexpr std::size_t maxDigits = maxLimbs * baseDigits;
 
 struct Natural {

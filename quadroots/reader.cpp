@@ -13,9 +13,8 @@ namespace {
 
 constexpr char readError[] = "Ошибка чтения файла";
 
-// The last place whose power of ten is finite, 10^308. Past it 10^drob is
-// infinite, and a fraction digit adds d / ∞, exactly zero.
-constexpr int finitePowers = static_cast<int>(powersOfTen.size()) - 1;
+static_assert(powersOfTen.size() == static_cast<std::size_t>(lastFinitePlace) + 1,
+              "a power of ten for each place a field keeps");
 
 bool isDigit(char ch)
 {
@@ -53,7 +52,8 @@ const char *takeSign(Field &field, const char *p, const char *end)
 // Integer digits fold as value · 10 + d. Two runs of digits cannot change
 // the value, and skipRange steps over them fast: leading zeros (0 · 10 + 0
 // is 0), and the digits after the one that made the value infinite. So at
-// most 310 digits take part in the arithmetic, however long the field.
+// most maxIntegerDigits + 1 digits take part in the arithmetic, however
+// long the field.
 const char *takeInteger(Field &field, const char *p, const char *end)
 {
     if (field.value == 0)
@@ -66,13 +66,13 @@ const char *takeInteger(Field &field, const char *p, const char *end)
 }
 
 // Fraction digits add d / 10^drob one by one. Once the value is infinite,
-// or past the place of 10^-308, a digit adds nothing, and skipRange steps
-// over the rest fast. The written number drops the same digits.
+// or past lastFinitePlace, a digit adds nothing, and skipRange steps over
+// the rest fast. The written number drops the same digits.
 const char *takeFraction(Field &field, const char *p, const char *end)
 {
     if (std::isinf(field.value))
         return skipRange(p, end, '9');
-    for (; p != end && isDigit(*p) && field.drob <= finitePowers; ++p, ++field.drob) {
+    for (; p != end && isDigit(*p) && field.drob <= lastFinitePlace; ++p, ++field.drob) {
         field.value = field.value + (*p - '0') / powersOfTen[static_cast<std::size_t>(field.drob)];
         keepDigit(field, *p - '0');
     }
@@ -106,6 +106,7 @@ Decimal writtenValue(const Field &field)
 std::optional<Coefficients> unreadable()
 {
     // The console message is all the user is told; if it fails, nothing is.
+    // It waits in the stdout buffer until the program ends.
     (void)std::fputs(readError, stdout);
     return std::nullopt;
 }

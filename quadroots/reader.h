@@ -41,7 +41,7 @@ struct Field {
     double znak = 1.0; // -1.0 once the first byte was a minus sign
     // 0 before the point. After it, the place of the next fraction digit:
     // 1 right after the point, 2 after one fraction digit, and so on. It
-    // stops at 309: digits past the place of 10^-308 are skipped.
+    // stops at lastFinitePlace + 1: digits past that place are skipped.
     int drob = 0;
     bool started = false; // past the first byte, the only one a minus sign may be
     // The digits taken, from the first non-zero one to the last non-zero

@@ -44,9 +44,9 @@ inline bool blockInRange(const char *p, unsigned char span)
 // last loop says all of it: step over each byte while it is in the range.
 // The loop before it is only a speed-up for the long runs of digits that
 // cannot change a value (leading zeros, digits after the value became
-// infinite, fraction digits past 10^-308): it steps over whole blocks, and
-// stops before the first that holds a byte out of the range, which the
-// last loop then finds.
+// infinite, fraction digits past lastFinitePlace): it steps over whole
+// blocks, and stops before the first that holds a byte out of the range,
+// which the last loop then finds.
 inline const char *skipRange(const char *p, const char *end, char highest)
 {
     const auto span = static_cast<unsigned char>(highest - '0');

@@ -9,19 +9,6 @@
 
 namespace {
 
-constexpr char infinitelyMany[] = "Уравнение имеет бесконечно много решений.";
-constexpr char noSolution[] = "Уравнение не имеет решений.";
-constexpr char noRoots[] = "Корней нет";
-// The sentences with numbers, each up to its first number.
-constexpr char oneSolution[] = "Уравнение имеет одно решение: x = ";
-constexpr char oneRoot[] = "Корень один: ";
-constexpr char twoRoots[] = "Корни уравнения: ";
-constexpr char separator[] = ", ";
-
-static_assert(sizeof twoRoots - 1 + 2 * maxNumberLength + sizeof separator - 1 <= messageCapacity,
-              "the longest sentence fits");
-static_assert(sizeof oneSolution - 1 + maxNumberLength <= messageCapacity, "and the linear one");
-
 char *put(std::string_view text, char *out)
 {
     return std::copy_n(text.data(), text.size(), out);
@@ -53,7 +40,7 @@ std::string_view ieeeQuadratic(double a, double b, double c, MessageBuffer &buff
         return noRoots;
     const double s = std::sqrt(D);
     char *out = printDouble((s - b) / (a + a), buffer, put(twoRoots, buffer.data()));
-    return written(buffer, printDouble((-b - s) / (a + a), buffer, put(separator, out)));
+    return written(buffer, printDouble((-b - s) / (a + a), buffer, put(rootSeparator, out)));
 }
 
 // The sentence for finite coefficients, a or b not zero: that of the
@@ -63,10 +50,10 @@ std::string_view exactSentence(const Coefficients &abc, MessageBuffer &buffer)
     const Solutions solutions = solveExactly(abc.written);
     if (solutions.count == 0)
         return noRoots;
-    const char *start = abc.a == 0 ? oneSolution : solutions.count == 1 ? oneRoot : twoRoots;
+    const std::string_view start = abc.a == 0 ? oneSolution : solutions.count == 1 ? oneRoot : twoRoots;
     char *out = put(solutions.numbers[0].shown(), put(start, buffer.data()));
     if (solutions.count == 2)
-        out = put(solutions.numbers[1].shown(), put(separator, out));
+        out = put(solutions.numbers[1].shown(), put(rootSeparator, out));
     return written(buffer, out);
 }
 
@@ -89,7 +76,7 @@ std::string_view rootsMessage(const Coefficients &abc, MessageBuffer &buffer)
     const double b = abc.b;
     const double c = abc.c;
     // A finite coefficient is zero exactly when its digits are: the
-    // smallest that are not, 10^-308, give a double above zero.
+    // smallest that are not, 10^-lastFinitePlace, give a double above zero.
     if (a == 0 && b == 0)
         return c == 0 ? infinitelyMany : noSolution;
     if (std::isfinite(a) && std::isfinite(b) && std::isfinite(c))
@@ -105,6 +92,9 @@ void writeResult(const char *name, std::string_view message)
     if (fd < 0)
         return;
     writeAll(fd, message);
+    // Closed before the program ends and the console message leaves the
+    // stdout buffer: with standard output closed, the file may have taken
+    // descriptor 1, and the message must not land in it.
     close(fd);
 }
 

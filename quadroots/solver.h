@@ -6,18 +6,31 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
-#include <limits>
 #include <string_view>
 
-// Any double printed to printedPlaces places: a sign, up to 309 integer
-// digits, a point and the places ("inf" and "nan" are shorter).
-inline constexpr std::size_t maxPrintedDouble =
-    1 + (std::numeric_limits<double>::max_exponent10 + 1) + 1 + printedPlaces;
+// The sentences without numbers.
+inline constexpr std::string_view infinitelyMany = "Уравнение имеет бесконечно много решений.";
+inline constexpr std::string_view noSolution = "Уравнение не имеет решений.";
+inline constexpr std::string_view noRoots = "Корней нет";
+// The sentences with numbers, each up to its first number; two roots stand
+// apart by rootSeparator.
+inline constexpr std::string_view oneSolution = "Уравнение имеет одно решение: x = ";
+inline constexpr std::string_view oneRoot = "Корень один: ";
+inline constexpr std::string_view twoRoots = "Корни уравнения: ";
+inline constexpr std::string_view rootSeparator = ", ";
 
-// The longest sentence is the two-roots one, "Корни уравнения: x1, x2": 31
-// bytes, two numbers and the 2 between them.
+// Any double printed to printedPlaces places: a sign, its integer digits,
+// a point and the places ("inf" and "nan" are shorter).
+inline constexpr std::size_t maxPrintedDouble = 1 + maxIntegerDigits + 1 + printedPlaces;
+
+// The widest number, printed either way, and the longest sentence with the
+// widest numbers in it, and a byte for the zero that snprintf puts after a
+// double.
 inline constexpr std::size_t maxNumberLength = std::max(maxRootLength, maxPrintedDouble);
-inline constexpr std::size_t messageCapacity = 31 + 2 * maxNumberLength + 2;
+inline constexpr std::size_t messageCapacity =
+    std::max({oneSolution.size() + maxNumberLength, oneRoot.size() + maxNumberLength,
+              twoRoots.size() + maxNumberLength + rootSeparator.size() + maxNumberLength}) +
+    1;
 using MessageBuffer = std::array<char, messageCapacity>;
 
 // The sentence that states the real solutions of a·x² + b·x + c = 0. It is
@@ -33,5 +46,6 @@ std::string_view rootsMessage(const Coefficients &abc, MessageBuffer &buffer);
 // cannot be written is left alone, silently.
 void writeResult(const char *name, std::string_view message);
 
-// Writes the sentence for abc into the file name; returns 0.
+// Writes the sentence for abc into the file name. It always returns 0,
+// which no caller reads.
 int writeRootsToFile(const char *name, const Coefficients &abc);

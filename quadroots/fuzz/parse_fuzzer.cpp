@@ -1,7 +1,10 @@
 // Checks the coefficient parser against a separate statement of the file
 // format, each accepted value against the plain digit-by-digit rule, and
 // the case of the sentence and every printed root of finite coefficients
-// against schoolbook arithmetic on the digits of the fields.
+// against schoolbook arithmetic on the digits of the fields. The sentences
+// and the places printed are the program's own, from its headers. A check
+// that fails prints the input, what was expected and what came, then
+// aborts.
 #include "pieces.h"
 #include "plain_rule.h"
 #include "reader.h"
@@ -13,6 +16,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <optional>
@@ -37,14 +41,62 @@ bool validField(std::string_view field)
     return points <= 1;
 }
 
-void check(bool holds)
+// The bytes as they are, but for those outside printable ASCII, which show
+// as \xNN.
+std::string shown(std::string_view bytes)
 {
-    if (!holds)
-        std::abort();
+    std::string text;
+    for (char ch : bytes) {
+        const auto byte = static_cast<unsigned char>(ch);
+        if (byte >= 0x20 && byte < 0x7f && byte != '\\') {
+            text += ch;
+            continue;
+        }
+        std::array<char, 5> escaped{};
+        (void)std::snprintf(escaped.data(), escaped.size(), "\\x%02x", byte);
+        text += escaped.data();
+    }
+    return text;
+}
+
+// Stops the run, saying what the input was, what was expected of it and
+// what came.
+[[noreturn]] void fail(std::string_view input, const std::string &expected, const std::string &got)
+{
+    (void)std::fprintf(stderr, "input:    %s\nexpected: %s\ngot:      %s\n", shown(input).c_str(),
+                       expected.c_str(), got.c_str());
+    std::abort();
+}
+
+// A double as its exact bits show it.
+std::string bits(double x)
+{
+    std::array<char, 32> text{};
+    (void)std::snprintf(text.data(), text.size(), "%a", x);
+    return text.data();
+}
+
+std::string bits(const std::array<double, 3> &values)
+{
+    return bits(values[0]) + " " + bits(values[1]) + " " + bits(values[2]);
+}
+
+std::string validity(bool valid)
+{
+    return valid ? "valid" : "invalid";
+}
+
+// A written number as ±digits·10^exponent.
+std::string decimal(const Decimal &d)
+{
+    std::string text = d.negative ? "-" : "";
+    for (std::size_t i = 0; i < d.count; ++i)
+        text += static_cast<char>('0' + d.digits[i]);
+    return text + "e" + std::to_string(d.exponent);
 }
 
 // A field of at most 15 digits, with or without a minus, is its exact value.
-void checkShortInteger(std::string_view field, double value)
+void checkShortInteger(std::string_view content, std::string_view field, double value)
 {
     const bool negative = field.starts_with('-');
     const std::string_view digits = field.substr(negative ? 1 : 0);
@@ -52,11 +104,12 @@ void checkShortInteger(std::string_view field, double value)
     const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
     if (digits.empty() || digits.size() > 15 || error != std::errc() || end != digits.data() + digits.size())
         return;
-    check(value == (negative ? -static_cast<double>(n) : static_cast<double>(n)));
-    check(std::signbit(value) == negative);
+    const double exact = negative ? -static_cast<double>(n) : static_cast<double>(n);
+    if (std::bit_cast<std::uint64_t>(value) != std::bit_cast<std::uint64_t>(exact))
+        fail(content, bits(exact) + ", the exact value of " + std::string(field), bits(value));
 }
 
-// "%.2f" of a double: fixed notation with two decimals, or inf or nan.
+// A double printed to printedPlaces places: fixed notation, or inf or nan.
 bool printedNumber(std::string_view text)
 {
     if (text.starts_with('-'))
@@ -64,7 +117,7 @@ bool printedNumber(std::string_view text)
     if (text == "inf" || text == "nan")
         return true;
     const std::size_t point = text.find('.');
-    if (point == 0 || point == std::string_view::npos || text.size() != point + 3)
+    if (point == 0 || point == std::string_view::npos || text.size() != point + 1 + printedPlaces)
         return false;
     return text.find_first_not_of("0123456789.") == std::string_view::npos &&
            text.find('.', point + 1) == std::string_view::npos;
@@ -74,20 +127,18 @@ bool printedNumber(std::string_view text)
 // count of well-printed numbers.
 bool oneOfTheSentences(std::string_view sentence)
 {
-    for (std::string_view fixed :
-         {"Уравнение имеет бесконечно много решений.", "Уравнение не имеет решений.", "Корней нет"})
+    for (std::string_view fixed : {infinitelyMany, noSolution, noRoots})
         if (sentence == fixed)
             return true;
-    for (std::string_view prefix : {"Уравнение имеет одно решение: x = ", "Корень один: "})
+    for (std::string_view prefix : {oneSolution, oneRoot})
         if (sentence.starts_with(prefix))
             return printedNumber(sentence.substr(prefix.size()));
-    constexpr std::string_view two = "Корни уравнения: ";
-    if (!sentence.starts_with(two))
+    if (!sentence.starts_with(twoRoots))
         return false;
-    const std::string_view roots = sentence.substr(two.size());
-    const std::size_t comma = roots.find(", ");
+    const std::string_view roots = sentence.substr(twoRoots.size());
+    const std::size_t comma = roots.find(rootSeparator);
     return comma != std::string_view::npos && printedNumber(roots.substr(0, comma)) &&
-           printedNumber(roots.substr(comma + 2));
+           printedNumber(roots.substr(comma + rootSeparator.size()));
 }
 
 // A field's exact value times 10^308, as its sign and its decimal digits
@@ -229,85 +280,140 @@ Whole product(const Whole &x, const Whole &y)
     return {!digits.empty() && x.negative != y.negative, digits};
 }
 
-// Whether text is (x + σ·√d) / k, k > 0, to two places with halves away
-// from zero: a minus sign only before a value below 0, and for the
-// digits n without the point, n <= 100·|v| + 1/2 < n + 1, which with
-// |v| = ±(x + σ·√d) / k is (2n - 1)·k <= 200·(±x) + 200·(±σ)·√d < (2n + 1)·k.
-bool rightlyRounded(std::string_view text, const Whole &x, int sigma, const std::string &d,
-                    const std::string &k)
+// A root as the quotient it is exactly, (x + σ·√d) / k for σ = ±1, k > 0.
+struct Quotient {
+    Whole x;
+    int sigma;
+    std::string d;
+    std::string k;
+};
+
+std::size_t trailingZeros(const std::string &digits)
+{
+    return digits.empty() ? std::string::npos : digits.size() - 1 - digits.find_last_not_of('0');
+}
+
+// q as a reader checks it on paper: without the powers of ten that x, d
+// and k have in common (scaled gives them 10^308 each, d 10^616).
+std::string written(const Quotient &q)
+{
+    const std::size_t common =
+        std::min({trailingZeros(q.x.digits), trailingZeros(q.d) / 2, trailingZeros(q.k)});
+    const auto cut = [](const std::string &digits, std::size_t zeros) {
+        return digits.empty() ? "0" : digits.substr(0, digits.size() - zeros);
+    };
+    std::string text = (q.x.negative ? "-" : "") + cut(q.x.digits, common);
+    if (!q.d.empty())
+        text = "(" + text + (q.sigma > 0 ? " + √" : " - √") + cut(q.d, 2 * common) + ")";
+    return text + " / " + cut(q.k, common);
+}
+
+// Whether text is q to printedPlaces places, P, with halves away from zero:
+// a minus sign only before a value below 0, and for the digits n without
+// the point, n <= 10^P·|v| + 1/2 < n + 1. With |v| = ±(x + σ·√d) / k and
+// h = 2·10^P that is (2n - 1)·k <= h·(±x) + h·(±σ)·√d < (2n + 1)·k.
+bool rightlyRounded(std::string_view text, const Quotient &q)
 {
     const bool negative = text.starts_with('-');
     text.remove_prefix(negative ? 1 : 0);
-    if (text.size() < 4 || text[text.size() - 3] != '.' || (text[0] == '0' && text.size() != 4))
+    if (text.size() < printedPlaces + 2)
         return false;
-    std::string n = std::string(text.substr(0, text.size() - 3)) + std::string(text.substr(text.size() - 2));
+    const std::size_t point = text.size() - printedPlaces - 1;
+    if (text[point] != '.' || (text[0] == '0' && point != 1))
+        return false;
+    std::string n = std::string(text.substr(0, point)) + std::string(text.substr(point + 1));
     n.erase(0, std::min(n.find_first_not_of('0'), n.size()));
     const int s = negative ? -1 : 1;
-    const Whole sx = scaledBy(x, s);
-    const int t = s * sigma;
-    const int valueSign = signWithRoot(sx, t, d);
+    const Whole sx = scaledBy(q.x, s);
+    const int t = s * q.sigma;
+    const int valueSign = signWithRoot(sx, t, q.d);
     if (negative ? valueSign <= 0 : valueSign < 0)
         return false;
+    const std::string h = "2" + std::string(printedPlaces, '0');
     const Whole twoN = scaledBy({false, n}, 2);
-    const Whole whole200 = scaledBy(sx, 200);
-    const Whole low = sum(whole200, negated(product(sum(twoN, {true, "1"}), {false, k})));
-    const Whole high = sum(whole200, negated(product(sum(twoN, {false, "1"}), {false, k})));
-    const std::string d40000 = times("40000", d);
-    return signWithRoot(low, t, d40000) >= 0 && signWithRoot(high, t, d40000) < 0;
+    const Whole hx = product(sx, {false, h});
+    const Whole low = sum(hx, negated(product(sum(twoN, {true, "1"}), {false, q.k})));
+    const Whole high = sum(hx, negated(product(sum(twoN, {false, "1"}), {false, q.k})));
+    const std::string hhd = times(times(h, h), q.d);
+    return signWithRoot(low, t, hhd) >= 0 && signWithRoot(high, t, hhd) < 0;
 }
 
-// Every number the sentence prints for the three fields is the exact
-// root rounded, in the order (-b + √D) / 2a, (-b - √D) / 2a.
-bool rightNumbers(std::string_view sentence, const std::array<std::string_view, 3> &fields, int exactSign)
+// Empty when the sentence is start and then each root rounded, apart by
+// rootSeparator; else that sentence, each root written as its quotient.
+std::string unlessRounded(std::string_view sentence, std::string_view start,
+                          const std::vector<Quotient> &roots)
+{
+    std::string expected(start);
+    bool right = sentence.starts_with(start);
+    std::string_view rest = sentence.substr(std::min(start.size(), sentence.size()));
+    for (std::size_t i = 0; i < roots.size(); ++i) {
+        const bool last = i + 1 == roots.size();
+        const std::size_t end = last ? rest.size() : std::min(rest.find(rootSeparator), rest.size());
+        right = right && rightlyRounded(rest.substr(0, end), roots[i]);
+        rest.remove_prefix(std::min(end + rootSeparator.size(), rest.size()));
+        expected += written(roots[i]) + (last ? "" : std::string(rootSeparator));
+    }
+    if (right)
+        return "";
+    return expected + ", each to " + std::to_string(printedPlaces) + " places, halves away from zero";
+}
+
+// Empty when every number the sentence prints for the three fields is the
+// exact root rounded, in the order (-b + √D) / 2a, (-b - √D) / 2a; else
+// the sentence expected, each root written as its quotient.
+std::string unlessRightNumbers(std::string_view sentence, const std::array<std::string_view, 3> &fields,
+                               int exactSign)
 {
     const Scaled a = scaled(fields[0]);
     const Scaled b = scaled(fields[1]);
     const Scaled c = scaled(fields[2]);
     if (a.digits.empty()) {
-        constexpr std::string_view linear = "Уравнение имеет одно решение: x = ";
-        if (b.digits.empty() || !sentence.starts_with(linear))
-            return true;
+        if (b.digits.empty())
+            return "";
         // -c / b = (-c · sgn b) / |b|
         const Whole x = {!c.digits.empty() && (c.negative == b.negative), c.digits};
-        return rightlyRounded(sentence.substr(linear.size()), x, 1, "", b.digits);
+        return unlessRounded(sentence, oneSolution, {{x, 1, "", b.digits}});
     }
     // (-b ± √D) / 2a = (-b · sgn a ± sgn a · √D) / 2|a|
     const Whole x = {!b.digits.empty() && (b.negative == a.negative), b.digits};
     const std::string k = times("2", a.digits);
     const int sigma = a.negative ? -1 : 1;
-    if (exactSign == 0) {
-        constexpr std::string_view one = "Корень один: ";
-        return rightlyRounded(sentence.substr(one.size()), x, 1, "", k);
-    }
+    if (exactSign == 0)
+        return unlessRounded(sentence, oneRoot, {{x, 1, "", k}});
     if (exactSign < 0)
-        return true;
+        return "";
     const std::string b2 = times(b.digits, b.digits);
     const std::string ac4 = times("4", times(a.digits, c.digits));
     const std::string d = a.negative != c.negative ? added(b2, ac4) : subtracted(b2, ac4);
-    constexpr std::string_view two = "Корни уравнения: ";
-    const std::string_view roots = sentence.substr(two.size());
-    const std::size_t comma = roots.find(", ");
-    return comma != std::string_view::npos && rightlyRounded(roots.substr(0, comma), x, sigma, d, k) &&
-           rightlyRounded(roots.substr(comma + 2), x, -sigma, d, k);
+    return unlessRounded(sentence, twoRoots, {{x, sigma, d, k}, {x, -sigma, d, k}});
 }
 
 // The sentence is one of the six and fits its buffer. For finite
 // coefficients it shows neither nan nor inf, for a quadratic its case is
 // that of exactSign, and each number is the exact root rounded.
-void checkSentence(const Coefficients &abc, const std::array<std::string_view, 3> &fields, int exactSign)
+void checkSentence(std::string_view content, const Coefficients &abc,
+                   const std::array<std::string_view, 3> &fields, int exactSign)
 {
     MessageBuffer buffer;
-    const std::string_view sentence = rootsMessage(abc, buffer);
-    check(sentence.size() <= messageCapacity);
-    check(oneOfTheSentences(sentence));
+    const std::string sentence(rootsMessage(abc, buffer));
+    if (sentence.size() > messageCapacity)
+        fail(content, "at most " + std::to_string(messageCapacity) + " bytes", sentence);
+    if (!oneOfTheSentences(sentence))
+        fail(content, "one of the six sentences, its numbers to " + std::to_string(printedPlaces) + " places",
+             sentence);
     if (!std::isfinite(abc.a) || !std::isfinite(abc.b) || !std::isfinite(abc.c))
         return;
-    check(sentence.find("nan") == std::string_view::npos && sentence.find("inf") == std::string_view::npos);
+    if (sentence.find("nan") != std::string::npos || sentence.find("inf") != std::string::npos)
+        fail(content, "neither nan nor inf, the coefficients being finite", sentence);
     if (abc.a != 0) {
-        constexpr std::string_view cases[] = {"Корней нет", "Корень один: ", "Корни уравнения: "};
-        check(sentence.starts_with(cases[static_cast<std::size_t>(exactSign + 1)]));
+        constexpr std::string_view cases[] = {noRoots, oneRoot, twoRoots}; // for D below 0, 0 and above 0
+        const std::string_view start = cases[static_cast<std::size_t>(exactSign + 1)];
+        if (!sentence.starts_with(start))
+            fail(content, std::string(start) + (exactSign < 0 ? "" : "…"), sentence);
     }
-    check(rightNumbers(sentence, fields, exactSign));
+    const std::string expected = unlessRightNumbers(sentence, fields, exactSign);
+    if (!expected.empty())
+        fail(content, expected, sentence);
 }
 
 bool sameDecimal(const Decimal &x, const Decimal &y)
@@ -342,26 +448,33 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const std::optional<std::array<std::string_view, 3>> fields = threeFields(content);
     const bool valid =
         fields && validField((*fields)[0]) && validField((*fields)[1]) && validField((*fields)[2]);
-    check(triple.has_value() == valid);
+    if (triple.has_value() != valid)
+        fail(content, validity(valid), validity(triple.has_value()));
     const std::optional<Coefficients> pieces = takenInPieces(randomPieces(content));
-    check(pieces.has_value() == valid);
+    if (pieces.has_value() != valid)
+        fail(content, validity(valid), validity(pieces.has_value()) + ", taken in pieces");
     if (!triple)
         return 0;
     const std::array<double, 3> values = {triple->a, triple->b, triple->c};
     const std::array<double, 3> inPieces = {pieces->a, pieces->b, pieces->c};
-    check(std::bit_cast<std::array<std::uint64_t, 3>>(inPieces) ==
-          std::bit_cast<std::array<std::uint64_t, 3>>(values));
+    if (std::bit_cast<std::array<std::uint64_t, 3>>(inPieces) !=
+        std::bit_cast<std::array<std::uint64_t, 3>>(values))
+        fail(content, bits(values), bits(inPieces) + ", taken in pieces");
     for (std::size_t i = 0; i < 3; ++i)
-        check(sameDecimal(pieces->written[i], triple->written[i]));
+        if (!sameDecimal(pieces->written[i], triple->written[i]))
+            fail(content, decimal(triple->written[i]), decimal(pieces->written[i]) + ", taken in pieces");
 
     for (std::size_t i = 0; i < 3; ++i) {
-        check(std::bit_cast<std::uint64_t>(values[i]) ==
-              std::bit_cast<std::uint64_t>(plainRule((*fields)[i])));
-        checkShortInteger((*fields)[i], values[i]);
-        if (std::isfinite(values[i]))
-            check(sameDecimal(triple->written[i], plainDecimal((*fields)[i])));
+        const std::string_view field = (*fields)[i];
+        if (std::bit_cast<std::uint64_t>(values[i]) != std::bit_cast<std::uint64_t>(plainRule(field)))
+            fail(content, bits(plainRule(field)) + ", the plain rule's value of " + std::string(field),
+                 bits(values[i]));
+        checkShortInteger(content, field, values[i]);
+        if (std::isfinite(values[i]) && !sameDecimal(triple->written[i], plainDecimal(field)))
+            fail(content, decimal(plainDecimal(field)) + ", the digits of " + std::string(field),
+                 decimal(triple->written[i]));
     }
     const bool finite = std::isfinite(triple->a) && std::isfinite(triple->b) && std::isfinite(triple->c);
-    checkSentence(*triple, *fields, finite ? referenceSign(*fields) : 0);
+    checkSentence(content, *triple, *fields, finite ? referenceSign(*fields) : 0);
     return 0;
 }

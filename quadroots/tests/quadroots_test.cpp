@@ -440,4 +440,76 @@ TEST_F(Quadroots, WriteOnlyResultIsWritten)
     EXPECT_EQ(get("result.txt"), solved);
 }
 
+// Has the programs started while it lives preload scripted_calls.cpp with
+// the script given. A sanitizer's runtime refuses to run behind a
+// preloaded library unless told not to check.
+class CallScript {
+public:
+    explicit CallScript(const std::string &steps)
+    {
+        append("LD_PRELOAD", SCRIPTED_CALLS_LIBRARY);
+        append("ASAN_OPTIONS", "verify_asan_link_order=0");
+        saved.emplace_back("SCRIPTED_CALLS", std::nullopt);
+        EXPECT_EQ(setenv("SCRIPTED_CALLS", steps.c_str(), 1), 0);
+    }
+
+    ~CallScript()
+    {
+        for (const auto &[name, value] : saved)
+            value ? setenv(name, value->c_str(), 1) : unsetenv(name);
+    }
+
+    CallScript(const CallScript &) = delete;
+    CallScript &operator=(const CallScript &) = delete;
+
+private:
+    // Adds item to the list of the variable name, after those it holds.
+    void append(const char *name, const std::string &item)
+    {
+        const char *before = getenv(name);
+        saved.emplace_back(name, before ? std::optional<std::string>(before) : std::nullopt);
+        EXPECT_EQ(setenv(name, (before ? std::string(before) + ":" : "").append(item).c_str(), 1), 0);
+    }
+
+    // The variables set, and what they held before.
+    std::vector<std::pair<const char *, std::optional<std::string>>> saved;
+};
+
+// A regular file's size decides before a byte is read: 2^31 bytes or more
+// are invalid, 2^31 - 1 are read, whatever the file then holds. A failing
+// fstat makes the file unreadable.
+TEST_F(Quadroots, WhatFstatSaysDecidesBeforeTheFileIsRead)
+{
+    struct FstatCase {
+        std::string script;
+        std::string console;
+        std::string sentence;
+    };
+    const FstatCase cases[] = {
+        {"fstat=2147483647", "", solved},
+        {"fstat=2147483648", "", invalidData},
+        {"fstat=EPERM", readError, invalidData},
+    };
+    for (const FstatCase &c : cases) {
+        SCOPED_TRACE(c.script);
+        fs::remove(dir / "scripted-calls");
+        put("coefficients.txt", "1 -3 2");
+        const CallScript script(c.script);
+        Outcome r = run();
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.console, c.console);
+        EXPECT_EQ(get("result.txt"), c.sentence);
+        EXPECT_EQ(get("scripted-calls"), "fstat\n");
+    }
+}
+
+TEST_F(Quadroots, WriteCutShortIsFollowedByTheRest)
+{
+    put("coefficients.txt", "1 -3 2");
+    const CallScript script("write=10");
+    EXPECT_EQ(run().status, 0);
+    EXPECT_EQ(get("result.txt"), solved);
+    EXPECT_EQ(get("scripted-calls"), "write\n");
+}
+
 } // namespace

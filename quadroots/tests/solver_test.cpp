@@ -356,4 +356,18 @@ TEST_P(RootsAcrossTheRange, EquationsBuiltFromExactRoots)
 INSTANTIATE_TEST_SUITE_P(RootsMessage, RootsAcrossTheRange,
                          ::testing::Values(0, 1, 2, 17, 52, 60, 400, 1500));
 
+// An infinite field beside finite ones near the top of the range: the
+// roots divide by a + a, which overflows for a = 10^308 though a does not,
+// and stays finite for a = 5 · 10^307 though 4a does not.
+TEST(RootsMessage, InfiniteFieldBesideTheLargestFiniteOnes)
+{
+    const std::string infinite = std::string(310, '1');
+    const ContentCase cases[] = {
+        {"1" + zeros(308) + " 0 -" + infinite, "Корни уравнения: -nan, -nan"},
+        {"5" + zeros(307) + " 0 -" + infinite, "Корни уравнения: inf, -inf"},
+    };
+    for (const ContentCase &c : cases)
+        EXPECT_EQ(message(c.content), c.sentence) << c.content.substr(0, 60);
+}
+
 } // namespace
