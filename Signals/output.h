@@ -1,5 +1,5 @@
 // Whole lines to standard output, which may stall, be non-blocking, fill
-// up or fail.
+// up or fail; and the one line on standard error that ends the program.
 #pragma once
 
 #include <string_view>
@@ -12,3 +12,9 @@
 // inside a signal handler. The line must be one of the program's constant
 // lines, since the rest of a cut one is kept to be written later.
 void writeLine(std::string_view line);
+
+// Ends the program with status 1 after one line on standard error that
+// names the call and the error in errno, for a call it cannot do without,
+// which only a filter or a broken system makes fail. Safe inside a signal
+// handler.
+[[noreturn]] void endWithError(const char *call);

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <utility>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -16,10 +17,7 @@
 #include <sched.h>
 #include <sys/ioctl.h>
 #include <sys/prctl.h>
-#include <sys/ptrace.h>
 #include <sys/resource.h>
-#include <sys/syscall.h>
-#include <sys/timerfd.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -111,8 +109,6 @@ Program::Program(Output output, const fs::path &dir, std::initializer_list<int> 
         shared = child;
     else
         close(child);
-    if (has(leaves, Leaves::noFreeDescriptor))
-        leaveNoDescriptorForTheTimer();
 }
 
 Program::~Program()
@@ -156,6 +152,15 @@ std::optional<std::string> Program::line(Clock::duration timeout)
     }
 }
 
+std::string Program::rest()
+{
+    char buf[1024];
+    ssize_t n = 0;
+    while ((n = read(out, buf, sizeof buf)) > 0)
+        pending.append(buf, static_cast<std::size_t>(n));
+    return std::exchange(pending, {});
+}
+
 void Program::closeOutput()
 {
     ASSERT_EQ(close(out), 0);
@@ -193,30 +198,6 @@ long Program::wakeUps() const
     return turns;
 }
 
-bool Program::holdsTimer() const
-{
-    return std::ranges::any_of(fs::directory_iterator(proc("fd")), [](const fs::directory_entry &fd) {
-        return fs::read_symlink(fd.path()) == "anon_inode:[timerfd]";
-    });
-}
-
-bool Program::timerSet() const
-{
-    // A timer's fdinfo shows the time left as "it_value: (s, ns)", which
-    // is (0, 0) while it is not set.
-    return std::ranges::any_of(fs::directory_iterator(proc("fd")), [&](const fs::directory_entry &fd) {
-        std::ifstream info(proc("fdinfo") / fd.path().filename());
-        std::string field;
-        while (info >> field)
-            if (field == "it_value:") {
-                std::string seconds;
-                std::string nanoseconds;
-                return info >> seconds >> nanoseconds && (seconds != "(0," || nanoseconds != "0)");
-            }
-        return false;
-    });
-}
-
 bool Program::outputNonBlocking() const
 {
     const int flags = fcntl(shared, F_GETFL);
@@ -245,36 +226,6 @@ std::optional<int> Program::ended(Clock::duration timeout)
     return status;
 }
 
-bool Program::stopped()
-{
-    int result = 0;
-    if (waitpid(pid, &result, 0) != pid)
-        return false;
-    if (!WIFSTOPPED(result))
-        status = result;
-    return WIFSTOPPED(result);
-}
-
-void Program::leaveNoDescriptorForTheTimer()
-{
-    const Clock::time_point deadline = Clock::now() + 2s;
-    ASSERT_TRUE(stopped()) << "not stopped at its exec: ptrace is not there";
-    ASSERT_EQ(ptrace(PTRACE_SETOPTIONS, pid, nullptr, PTRACE_O_TRACESYSGOOD), 0);
-    __ptrace_syscall_info call{};
-    do {
-        ASSERT_EQ(ptrace(PTRACE_SYSCALL, pid, nullptr, nullptr), 0);
-        ASSERT_TRUE(stopped()) << "ended before it made its timer";
-        ASSERT_GT(ptrace(PTRACE_GET_SYSCALL_INFO, pid, sizeof call, &call), 0);
-    } while ((call.op != PTRACE_SYSCALL_INFO_ENTRY || call.entry.nr != SYS_timerfd_create) &&
-             Clock::now() < deadline);
-    rlimit none{0, 0};
-    while (fs::exists(proc("fd/" + std::to_string(none.rlim_cur))))
-        ++none.rlim_cur;
-    none.rlim_max = none.rlim_cur;
-    EXPECT_EQ(prlimit(pid, RLIMIT_NOFILE, &none, nullptr), 0);
-    EXPECT_EQ(ptrace(PTRACE_DETACH, pid, nullptr, nullptr), 0);
-}
-
 void Program::exec(Output output, int child, const fs::path &dir, const sigset_t &blocked, Leaves leaves)
 {
     const bool terminal = output == Output::terminal || output == Output::rawTerminal;
@@ -290,25 +241,29 @@ void Program::exec(Output output, int child, const fs::path &dir, const sigset_t
             if (signal(sig, SIG_IGN) == SIG_ERR)
                 _exit(126);
     dup2(child, STDOUT_FILENO);
+    dup2(child, STDERR_FILENO);
     if (terminal)
         dup2(child, STDIN_FILENO);
     // Its result does not matter: it may have been closed already.
     if (has(leaves, Leaves::closedInput))
         (void)close(STDIN_FILENO);
+    if (has(leaves, Leaves::readyInput) &&
+        dup2(open("/dev/null", O_RDONLY | O_CLOEXEC), STDIN_FILENO) != STDIN_FILENO)
+        _exit(126);
     if (has(leaves, Leaves::nonBlockingOutput) &&
         fcntl(STDOUT_FILENO, F_SETFL, fcntl(STDOUT_FILENO, F_GETFL) | O_NONBLOCK) != 0)
-        _exit(126);
-    if (has(leaves, Leaves::noFreeDescriptor) && ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0)
         _exit(126);
     if (chdir(dir.c_str()) != 0)
         _exit(126);
     if (has(leaves, Leaves::farClock) && !moveClockFar())
         _exit(126);
-    if (has(leaves, Leaves::failingClock) && !preload(FAILING_CLOCK_LIBRARY))
+    if (has(leaves, Leaves::clockRefused) && !preload(REFUSED_CLOCK_LIBRARY))
         _exit(126);
     if (has(leaves, Leaves::scriptedWrites) && !preload(SCRIPTED_WRITES_LIBRARY))
         _exit(126);
-    if (refusesCalls(leaves) && !refuseCalls(leaves))
+    if (has(leaves, Leaves::sigprocmaskRefused) && !refuseCalls(Refusal::sigprocmask))
+        _exit(126);
+    if (has(leaves, Leaves::pselectRefused) && !refuseCalls(Refusal::pselect))
         _exit(126);
     execl(SIGNALS_BINARY, "signals", static_cast<char *>(nullptr));
     _exit(127);
