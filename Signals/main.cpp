@@ -1,9 +1,7 @@
 // signals: writes a heartbeat once a second, and answers SIGINT and SIGQUIT
-// with lines of its own instead of ending. Every other signal keeps its
-// default action. The answered signals stay blocked but in the pause
-// between heartbeats (pause.h), so that an answer never lands inside a
-// heartbeat, and the lines go out whole whatever the output does
-// (output.h).
+// with lines of its own instead of ending; every other signal keeps its
+// default action. The answered signals are blocked but in the pause
+// (pause.h), so that an answer never cuts into a heartbeat.
 #include <cerrno>
 #include <csignal>
 #include <optional>
@@ -17,7 +15,7 @@ namespace {
 constexpr std::string_view heartbeat = "Я работаю\n";
 
 // The signals the program answers, each with its line. The handler, its
-// installation and both masks are made from this table alone.
+// installation and the masks are made from this table alone.
 struct Answer {
     int sig;
     std::string_view line;
@@ -38,31 +36,25 @@ void handlerSign(int sig)
     errno = savedErrno;
 }
 
-sigset_t answeredSignals()
-{
-    sigset_t set;
-    sigemptyset(&set);
-    for (const Answer &answer : answers)
-        sigaddset(&set, answer.sig);
-    return set;
-}
-
-// The handler stays installed. The answered signals are all held while one
-// is answered, so that answers come whole and in the order of delivery.
-// sigaction cannot fail here: the handler and the signals are valid, and
-// neither signal is one that cannot be caught.
-void installHandler(const sigset_t &answered)
+// Installs the handler for the answered signals, and returns their set.
+// The handler stays installed. They are all held while one is answered,
+// so that answers come whole and in the order of delivery. sigaction
+// cannot fail here: the handler and the signals are valid, and both can
+// be caught.
+sigset_t installHandler()
 {
     struct sigaction action {};
     action.sa_handler = handlerSign;
-    action.sa_mask = answered;
+    sigemptyset(&action.sa_mask);
+    for (const Answer &answer : answers)
+        sigaddset(&action.sa_mask, answer.sig);
     for (const Answer &answer : answers)
         (void)sigaction(answer.sig, &action, nullptr);
+    return action.sa_mask;
 }
 
 // Blocks the answered signals and returns the mask for the pause: the one
-// the parent left, with them let through. Any other signal the parent
-// blocked stays blocked.
+// the parent left, without them.
 sigset_t blockAnswered(const sigset_t &answered)
 {
     sigset_t pauseMask;
@@ -77,8 +69,7 @@ sigset_t blockAnswered(const sigset_t &answered)
 
 int main()
 {
-    const sigset_t answered = answeredSignals();
-    installHandler(answered);
+    const sigset_t answered = installHandler();
     const sigset_t pauseMask = blockAnswered(answered);
     preparePause();
     std::optional<long long> due;

@@ -12,12 +12,11 @@
 namespace {
 
 // Waits until standard output takes more. Its open file may be
-// non-blocking: a terminal's descriptors share one, and a program run
-// before may have left O_NONBLOCK on it. The flags stay as they are, since
-// the shell shares them. How the wait ends does not matter: the write that
-// follows tells. When poll itself fails, as it does under a limit of no
-// descriptors at all, pselect of no descriptor waits a tenth of a second
-// instead, so that the write is not tried again at once.
+// non-blocking: a program run before in the terminal may have left
+// O_NONBLOCK on the one the shell shares, whose flags stay as they are.
+// The write that follows tells how the wait ended. Where poll fails, as
+// under a limit of no descriptors at all, pselect of none waits a tenth
+// of a second instead.
 void awaitRoom()
 {
     pollfd room{STDOUT_FILENO, POLLOUT, 0};
@@ -36,9 +35,8 @@ void awaitRoom()
 std::string_view unwritten;
 
 // Writes text straight to the descriptor, finishing it after a short count,
-// as a disk that fills returns. Returns what an error, such as a full disk,
-// left unwritten: nothing when all of it went out. No write is cut short
-// by a signal: the answered ones are blocked while it runs.
+// as a disk that fills gives. Returns what an error, such as a full disk,
+// left unwritten. No signal cuts a write: the answered ones are blocked.
 std::string_view writeOut(std::string_view text)
 {
     while (!text.empty()) {

@@ -12,8 +12,8 @@ namespace {
 
 constexpr long long nanosecondsPerSecond = 1'000'000'000;
 
-// A heartbeat written this long after it was due is late, as after a stop
-// or a write that a stalled terminal held back.
+// A heartbeat written this long after it was due, as after a stop or a
+// write that a stalled terminal held back, starts the schedule anew.
 constexpr long long lateness = nanosecondsPerSecond / 10;
 
 // The monotonic clock in nanoseconds.
@@ -25,11 +25,10 @@ long long monotonicNow()
     return now.tv_sec * nanosecondsPerSecond + now.tv_nsec;
 }
 
-// When the heartbeat after the one just written, at now, is due: a second
-// after that one was due, so that the delays of waking do not add up. A
-// heartbeat that came late, or at once after an answer (nothing was due),
-// starts the schedule anew from itself, so that the next one never
-// follows at once. So the time left is more than a second less lateness.
+// When the heartbeat after the one written at now is due: a second after
+// that one was due, so that the delays of waking do not add up; or a
+// second after now when that one was late, or was not due at all, coming
+// at once after an answer. Either way more than 0.9 s is left.
 long long nextDue(std::optional<long long> due, long long now)
 {
     if (!due || now - *due >= lateness)
@@ -37,13 +36,12 @@ long long nextDue(std::optional<long long> due, long long now)
     return *due + nanosecondsPerSecond;
 }
 
-// Waits for the time given with mask, atomically: a signal that came
-// before, as while the heartbeat was written, is answered the moment the
-// wait starts, and an answer ends it with EINTR. A stop does not end it:
-// after SIGCONT the kernel goes on with what was left of it. It may end
-// up to a thousandth of its length late, as the kernel lets waits of the
-// select family do; the same each beat, so it does not add up either.
-// False when an answer ended it.
+// Waits for the time given with mask set for the wait alone, atomically: a
+// signal that came before, as while the heartbeat was written, is answered
+// as the wait starts, and an answer ends it with EINTR. After a stop the
+// kernel goes on with what was left of it. The kernel lets it end up to
+// 0.1% of its length late (0.5% niced), the same each beat. False when an
+// answer ended it.
 bool ranOut(long long wait, const sigset_t &mask)
 {
     const timespec time{.tv_sec = static_cast<time_t>(wait / nanosecondsPerSecond),
@@ -69,7 +67,5 @@ std::optional<long long> pauseOneSecond(const sigset_t &mask, std::optional<long
 {
     const long long now = monotonicNow();
     const long long due = nextDue(lastDue, now);
-    if (!ranOut(due - now, mask))
-        return std::nullopt;
-    return due;
+    return ranOut(due - now, mask) ? std::optional(due) : std::nullopt;
 }

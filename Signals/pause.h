@@ -9,8 +9,7 @@
 void preparePause();
 
 // Waits until the heartbeat after the one just written is due, with the
-// signals of mask alone unblocked; lastDue is when the one just written
-// was due. Returns when the next one was due, or nothing when an answer
-// ended the wait: the next heartbeat then follows at once, and nothing
-// was due for it.
+// signal mask set to mask; lastDue is when the one just written was due.
+// Returns when the next one was due, or nothing when an answer ended the
+// wait: the next heartbeat then follows at once.
 std::optional<long long> pauseOneSecond(const sigset_t &mask, std::optional<long long> lastDue);
