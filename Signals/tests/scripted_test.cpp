@@ -89,4 +89,17 @@ TEST(Signals, SignalThatCutsAHeartbeatIsAnsweredAfterItAndBringsTheNextAtOnce)
     EXPECT_TRUE(program.running());
 }
 
+// SIGTERM, which its parent left blocked, raised while the first heartbeat
+// is written: it stays blocked there as in the pause, and does not end it.
+TEST(Signals, SignalItsParentLeftBlockedStaysBlockedWhileItBeats)
+{
+    ScratchDirectory dir;
+    const WriteScript script("1=100+SIGTERM");
+    Program program(Output::pipe, dir.path, {SIGTERM}, Leaves::scriptedWrites);
+    ASSERT_EQ(program.line(), heartbeat);
+    EXPECT_EQ(program.line(), heartbeat);
+    EXPECT_EQ(appliedSteps(dir.path), "1\n");
+    EXPECT_TRUE(program.running());
+}
+
 } // namespace
