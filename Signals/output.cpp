@@ -23,7 +23,7 @@ void awaitRoom()
     if (poll(&room, 1, -1) >= 0)
         return;
     constexpr timespec retry{.tv_sec = 0, .tv_nsec = 100'000'000};
-    if (pselect(0, nullptr, nullptr, nullptr, &retry, nullptr) != 0)
+    if (pselect(0, nullptr, nullptr, nullptr, &retry, nullptr) != 0 && errno != EINTR)
         endWithError("pselect");
 }
 

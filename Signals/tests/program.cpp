@@ -97,12 +97,16 @@ Program::Program(Output output, const fs::path &dir, std::initializer_list<int> 
     if (has(leaves, Leaves::timerSlack)) {
         EXPECT_EQ(prctl(PR_SET_TIMERSLACK, static_cast<unsigned long>(inheritedSlack.count())), 0);
     }
+    int errorEnds[2];
+    EXPECT_EQ(pipe2(errorEnds, O_CLOEXEC), 0);
+    errorsOut = errorEnds[0];
     pid = fork();
     if (pid != 0 && has(leaves, Leaves::timerSlack)) {
         EXPECT_EQ(prctl(PR_SET_TIMERSLACK, static_cast<unsigned long>(slack)), 0);
     }
     if (pid == 0)
-        exec(output, child, dir, mask, leaves);
+        exec(output, child, errorEnds[1], dir, mask, leaves);
+    close(errorEnds[1]);
     // A shell keeps its own descriptor of its terminal, of the same open
     // file as the program's.
     if (output == Output::terminal || output == Output::rawTerminal)
@@ -117,6 +121,9 @@ Program::~Program()
         kill(pid, SIGKILL);
         waitpid(pid, nullptr, 0);
     }
+    const std::string unread = errors();
+    [[maybe_unused]] const ssize_t shown = write(STDERR_FILENO, unread.data(), unread.size());
+    close(errorsOut);
     if (out >= 0)
         close(out);
     if (shared >= 0)
@@ -159,6 +166,16 @@ std::string Program::rest()
     while ((n = read(out, buf, sizeof buf)) > 0)
         pending.append(buf, static_cast<std::size_t>(n));
     return std::exchange(pending, {});
+}
+
+std::string Program::errors() const
+{
+    std::string text;
+    char buf[1024];
+    ssize_t n = 0;
+    while ((n = read(errorsOut, buf, sizeof buf)) > 0)
+        text.append(buf, static_cast<std::size_t>(n));
+    return text;
 }
 
 void Program::closeOutput()
@@ -226,7 +243,8 @@ std::optional<int> Program::ended(Clock::duration timeout)
     return status;
 }
 
-void Program::exec(Output output, int child, const fs::path &dir, const sigset_t &blocked, Leaves leaves)
+void Program::exec(Output output, int child, int childErrors, const fs::path &dir, const sigset_t &blocked,
+                   Leaves leaves)
 {
     const bool terminal = output == Output::terminal || output == Output::rawTerminal;
     if (terminal && (setsid() < 0 || ioctl(child, TIOCSCTTY, 0) != 0))
@@ -241,7 +259,7 @@ void Program::exec(Output output, int child, const fs::path &dir, const sigset_t
             if (signal(sig, SIG_IGN) == SIG_ERR)
                 _exit(126);
     dup2(child, STDOUT_FILENO);
-    dup2(child, STDERR_FILENO);
+    dup2(childErrors, STDERR_FILENO);
     if (terminal)
         dup2(child, STDIN_FILENO);
     // Its result does not matter: it may have been closed already.

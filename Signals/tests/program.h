@@ -26,8 +26,7 @@ inline const std::string quitAnswer = "Тебе не прервать меня";
 
 // A pipe, a pseudo-terminal that is the program's controlling terminal, in the line
 // discipline's cooked mode or in raw mode; or the file "out" in its
-// directory, appended to as a shell's >> does. Standard error goes there
-// too, after the lines that came before it.
+// directory, appended to as a shell's >> does.
 enum class Output { pipe, terminal, rawTerminal, file };
 
 // What else a parent may leave the program: SIGINT, SIGQUIT and SIGTERM
@@ -93,8 +92,10 @@ public:
 };
 
 // The program, started with its output on a pipe, a pseudo-terminal or a
-// file, with the given signals blocked as a parent may leave them, and
-// killed by its PID at the end.
+// file, its standard error on a pipe of its own, with the given signals
+// blocked as a parent may leave them, and killed by its PID at the end,
+// when what it wrote on standard error and nobody read goes on to the
+// test's.
 class Program {
 public:
     explicit Program(Output output, const fs::path &dir = fs::temp_directory_path(),
@@ -117,6 +118,9 @@ public:
 
     // All that is left to read of its output, once it has ended.
     std::string rest();
+
+    // All that it wrote on standard error, once it has ended.
+    std::string errors() const;
 
     // Closes the reading end of the program's output.
     void closeOutput();
@@ -144,11 +148,12 @@ public:
 private:
     fs::path proc(const std::string &entry) const { return fs::path("/proc") / std::to_string(pid) / entry; }
 
-    [[noreturn]] static void exec(Output output, int child, const fs::path &dir, const sigset_t &blocked,
-                                  Leaves leaves);
+    [[noreturn]] static void exec(Output output, int child, int childErrors, const fs::path &dir,
+                                  const sigset_t &blocked, Leaves leaves);
 
     pid_t pid = -1;
     int out = -1;
+    int errorsOut = -1;
     int shared = -1;
     std::string pending;
     std::optional<int> status;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -62,35 +63,47 @@ TEST(Signals, KeepsTheSecondAcrossAnswersAndStops)
     EXPECT_LT(program.cpuTime(), 100ms);
 }
 
-// The next heartbeats keep to a schedule a second apart: the delays of
-// waking up do not add up, as they would if each pause started when the
-// one before had ended (by 1 ms or more a beat, since the kernel lets the
-// wait end a thousandth of its length late). A beat is read late, never
-// early, when the machine is busy, so the earliest of a few is the one
-// that shows the schedule.
-void expectNoDrift(Program &program, int beats, int ends, Clock::duration most)
+// How late each of the next beats comes, as read, against a schedule a
+// second apart from the first: the earliest of a few shows the schedule,
+// since a beat is read late, never early, when the machine is busy. A
+// stop of the given length comes after the given beat, if any.
+std::vector<Clock::duration> latenessOfBeats(Program &program, int beats, int stoppedAfter = 0,
+                                             Clock::duration stop = {})
 {
-    ASSERT_EQ(program.line(), heartbeat);
-    const Clock::time_point first = Clock::now();
     std::vector<Clock::duration> lateness;
+    if (program.line() != heartbeat)
+        return lateness;
+    const Clock::time_point first = Clock::now();
     for (int i = 1; i <= beats; ++i) {
-        ASSERT_EQ(program.line(), heartbeat) << "beat " << i;
+        if (i == stoppedAfter + 1)
+            stopFor(program, 200ms, stop);
+        if (program.line() != heartbeat)
+            break;
         lateness.push_back(Clock::now() - first - i * std::chrono::seconds(1));
     }
-    const auto earliest = [&](std::size_t from) {
-        const auto begin = lateness.begin() + static_cast<std::ptrdiff_t>(from);
-        return *std::min_element(begin, begin + ends);
-    };
-    const auto drift = std::chrono::duration_cast<std::chrono::microseconds>(
-        earliest(static_cast<std::size_t>(beats - ends)) - earliest(0));
-    EXPECT_LT(std::chrono::abs(drift), most) << drift.count() << " us";
+    return lateness;
 }
 
-// Over six beats a drift of a millisecond a beat would show as 4 ms.
-TEST(Signals, DoesNotDriftOverSixBeats)
+// The earliest of the lateness of beats from and on, as many as given,
+// counted from 1, in microseconds.
+long long earliest(const std::vector<Clock::duration> &lateness, int from, int count)
+{
+    const auto begin = lateness.begin() + (from - 1);
+    return std::chrono::duration_cast<std::chrono::microseconds>(*std::min_element(begin, begin + count))
+        .count();
+}
+
+// The schedule holds: the delays of waking up do not add up, as they would
+// if each pause started when the one before had ended (by 1 ms or more a
+// beat, since the kernel lets the wait end a thousandth of its length
+// late). A heartbeat that a stop of 50 ms makes late keeps it too: the
+// beats after it are back on time.
+TEST(Signals, DelaysUnderATenthOfASecondDoNotAddUp)
 {
     Program program(Output::pipe);
-    expectNoDrift(program, 6, 2, 2ms);
+    const std::vector<Clock::duration> lateness = latenessOfBeats(program, 6, 3, 50ms);
+    ASSERT_EQ(lateness.size(), 6u);
+    EXPECT_LT(earliest(lateness, 5, 2) - earliest(lateness, 1, 3), 2000);
 }
 
 // What a parent leaves, with a name for the test of it.
@@ -101,16 +114,19 @@ struct Leaving {
 
 class Drift : public testing::TestWithParam<Leaving> {};
 
-// Twenty seconds' worth: 1.5 ms or more over the fifteen beats between
-// the first five and the last five would add up from 0.1 ms a beat. Past
-// 2^31 s a 32-bit time_t makes clock_gettime fail with EOVERFLOW.
+// Twenty seconds' worth, either way: 1.5 ms or more over the fifteen
+// beats between the first five and the last five would add up from 0.1 ms
+// a beat. Past 2^31 s a 32-bit time_t makes clock_gettime fail with
+// EOVERFLOW.
 TEST_P(Drift, StaysUnderAMillisecondOverTwentyBeats)
 {
     const Leaves leaves = GetParam().leaves;
     if (has(leaves, Leaves::farClock) && !succeedsInAChild(moveClockFar))
         GTEST_SKIP() << "no time namespace can be made here";
     Program program(Output::pipe, leaves);
-    expectNoDrift(program, 20, 5, 1ms);
+    const std::vector<Clock::duration> lateness = latenessOfBeats(program, 20);
+    ASSERT_EQ(lateness.size(), 20u);
+    EXPECT_LT(std::abs(earliest(lateness, 16, 5) - earliest(lateness, 1, 5)), 1000);
 }
 
 INSTANTIATE_TEST_SUITE_P(SignalsLong, Drift,
@@ -160,25 +176,27 @@ TEST(Signals, InheritedTimerSlackDoesNotStretchTheSecond)
     EXPECT_LT(Clock::now() - first, beats * 1s + 100ms);
 }
 
-// A call it cannot do without, refused, and all that it then writes: the
-// lines before, and one on standard error that names the call and its
-// error.
+// A call it cannot do without, refused: the lines it writes before, and
+// the one on standard error that names the call and its error.
 struct Refused {
     const char *call;
     Leaves leaves;
     bool needsFilter;
     std::string output;
+    std::string error;
 };
 
-// It ends with status 1 after that line, having written nothing else.
+// It ends with status 1 after that line, and writes nothing after it.
 TEST(Signals, RefusedCallEndsItWithOneLine)
 {
     const bool filters = succeedsInAChild(sigprocmaskIsRefused);
     const Refused cases[] = {
-        {"sigprocmask", Leaves::sigprocmaskRefused, true, "signals: sigprocmask: Operation not permitted\n"},
-        {"pselect", Leaves::pselectRefused, true, heartbeat + "\nsignals: pselect: Operation not permitted\n"},
-        {"clock_gettime", Leaves::clockRefused, false,
-         heartbeat + "\nsignals: clock_gettime: Value too large for defined data type\n"},
+        {"sigprocmask", Leaves::sigprocmaskRefused, true, "",
+         "signals: sigprocmask: Operation not permitted\n"},
+        {"pselect", Leaves::pselectRefused, true, heartbeat + "\n",
+         "signals: pselect: Operation not permitted\n"},
+        {"clock_gettime", Leaves::clockRefused, false, heartbeat + "\n",
+         "signals: clock_gettime: Value too large for defined data type\n"},
     };
     for (const Refused &c : cases) {
         SCOPED_TRACE(c.call);
@@ -190,6 +208,7 @@ TEST(Signals, RefusedCallEndsItWithOneLine)
         EXPECT_TRUE(WIFEXITED(*status));
         EXPECT_EQ(WEXITSTATUS(*status), 1);
         EXPECT_EQ(program.rest(), c.output);
+        EXPECT_EQ(program.errors(), c.error);
     }
     if (!filters)
         GTEST_SKIP() << noFilter;
