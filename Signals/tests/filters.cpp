@@ -47,11 +47,26 @@ constexpr sock_filter skipUnlessEqual(std::uint32_t operand, std::uint8_t skippe
 }
 
 // The system calls that glibc may make for each kind: 32-bit targets
-// have a pselect with a 64-bit time_t too, which glibc tries first.
+// have a pselect and a ppoll with a 64-bit time_t too, which glibc tries
+// first, and poll is ppoll where the target has no call of its own for it.
 std::vector<long> callsOf(Refusal refusal)
 {
-    if (refusal == Refusal::sigprocmask)
+    switch (refusal) {
+    case Refusal::sigprocmask:
         return {SYS_rt_sigprocmask};
+    case Refusal::poll:
+        return {
+#ifdef SYS_poll
+            SYS_poll,
+#endif
+            SYS_ppoll,
+#ifdef SYS_ppoll_time64
+            SYS_ppoll_time64,
+#endif
+        };
+    case Refusal::pselect:
+        break;
+    }
     return {
         SYS_pselect6,
 #ifdef SYS_pselect6_time64

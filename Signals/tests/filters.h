@@ -3,10 +3,11 @@
 // be taken back.
 #pragma once
 
-enum class Refusal { sigprocmask, pselect };
+enum class Refusal { sigprocmask, poll, pselect };
 
 // Makes every later call of that kind fail in this process, and lets
-// every other call through.
+// every other call through. Filters add up: each call that one refuses
+// fails.
 bool refuseCalls(Refusal refusal);
 
 // With the filter on, sigprocmask fails as it should. Tests that need a

@@ -88,7 +88,20 @@ TEST(Signals, FullNonBlockingPipeWaitsForRoomWithoutSpinning)
     // the output alone.
     Program program(Output::pipe, Leaves::nonBlockingOutput | Leaves::readyInput);
     ASSERT_EQ(program.line(), heartbeat);
-    expectFloodThenOneAnswered(program, SIGINT, SIGQUIT);
+    expectFloodedWithoutSpinning(program, SIGINT, SIGQUIT);
+    // It writes as soon as there is room: the answer to SIGQUIT comes at
+    // once after the backlog.
+    const Clock::time_point reading = Clock::now();
+    int interrupts = 0;
+    std::optional<std::string> line;
+    while ((line = program.line()) != quitAnswer && line) {
+        ASSERT_TRUE(line == heartbeat || line == interruptAnswer) << *line;
+        interrupts += line == interruptAnswer;
+    }
+    const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - reading);
+    EXPECT_EQ(line, quitAnswer);
+    EXPECT_LT(waited, 90ms) << waited.count() << " ms";
+    EXPECT_GT(interrupts, 100);
 }
 
 // With no descriptor left to it, the poll for room fails: it waits a tenth

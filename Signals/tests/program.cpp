@@ -36,6 +36,17 @@ bool preload(const char *library)
     return setenv("LD_PRELOAD", libraries.c_str(), 1) == 0 && setenv("ASAN_OPTIONS", options.c_str(), 1) == 0;
 }
 
+// Makes the pipe's writing end non-blocking, and fills the pipe with "x".
+void fill(int pipe)
+{
+    EXPECT_EQ(fcntl(pipe, F_SETFL, O_NONBLOCK), 0);
+    const std::string bytes(4096, 'x');
+    ssize_t n = 0;
+    while ((n = write(pipe, bytes.data(), bytes.size())) > 0) {
+    }
+    EXPECT_EQ(errno, EAGAIN);
+}
+
 } // namespace
 
 bool moveClockFar()
@@ -73,6 +84,8 @@ Program::Program(Output output, const fs::path &dir, std::initializer_list<int> 
         EXPECT_EQ(pipe2(ends, O_CLOEXEC), 0);
         out = ends[0];
         child = ends[1];
+        if (has(leaves, Leaves::fullOutput))
+            fill(child);
     } else if (output == Output::file) {
         child = open((dir / "out").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
         EXPECT_GE(child, 0);
@@ -280,6 +293,8 @@ void Program::exec(Output output, int child, int childErrors, const fs::path &di
     if (has(leaves, Leaves::scriptedWrites) && !preload(SCRIPTED_WRITES_LIBRARY))
         _exit(126);
     if (has(leaves, Leaves::sigprocmaskRefused) && !refuseCalls(Refusal::sigprocmask))
+        _exit(126);
+    if (has(leaves, Leaves::pollRefused) && !refuseCalls(Refusal::poll))
         _exit(126);
     if (has(leaves, Leaves::pselectRefused) && !refuseCalls(Refusal::pselect))
         _exit(126);

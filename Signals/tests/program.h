@@ -35,8 +35,9 @@ enum class Output { pipe, terminal, rawTerminal, file };
 // some program set O_NONBLOCK on its standard input; a monotonic clock
 // past 2^31 seconds, in a time namespace of its own; a timer slack of its
 // own, as a service manager may set; standard input closed, or /dev/null,
-// which poll reports ready at once; a seccomp filter that refuses
-// sigprocmask or pselect; a clock that cannot be read, through a library
+// which poll reports ready at once; an output pipe that is full already,
+// of bytes "x", and non-blocking; seccomp filters that refuse
+// sigprocmask, poll or pselect; a clock that cannot be read, through a library
 // preloaded in front of the C library; or a library preloaded in front of
 // the C library that scripts its writes to standard output, as the test
 // sets them in SCRIPTED_WRITES (see scripted_writes.cpp). A parent may
@@ -53,6 +54,8 @@ enum class Leaves : unsigned {
     pselectRefused = 128,
     clockRefused = 256,
     scriptedWrites = 512,
+    fullOutput = 1024,
+    pollRefused = 2048,
 };
 
 constexpr Leaves operator|(Leaves one, Leaves other)

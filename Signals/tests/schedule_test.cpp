@@ -197,6 +197,10 @@ TEST(Signals, RefusedCallEndsItWithOneLine)
          "signals: pselect: Operation not permitted\n"},
         {"clock_gettime", Leaves::clockRefused, false, heartbeat + "\n",
          "signals: clock_gettime: Value too large for defined data type\n"},
+        // Its first heartbeat finds no room, and neither wait for room
+        // works: no heartbeat, since the pipe is full.
+        {"poll and pselect", Leaves::fullOutput | Leaves::pollRefused | Leaves::pselectRefused, true, "",
+         "signals: pselect: Operation not permitted\n"},
     };
     for (const Refused &c : cases) {
         SCOPED_TRACE(c.call);
@@ -207,7 +211,9 @@ TEST(Signals, RefusedCallEndsItWithOneLine)
         ASSERT_TRUE(status.has_value());
         EXPECT_TRUE(WIFEXITED(*status));
         EXPECT_EQ(WEXITSTATUS(*status), 1);
-        EXPECT_EQ(program.rest(), c.output);
+        std::string output = program.rest();
+        output.erase(0, output.find_first_not_of('x')); // what filled it
+        EXPECT_EQ(output, c.output);
         EXPECT_EQ(program.errors(), c.error);
     }
     if (!filters)

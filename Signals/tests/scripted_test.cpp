@@ -49,6 +49,17 @@ std::vector<std::string> nextLines(Program &program)
     return lines;
 }
 
+// The first heartbeat's write takes its first five bytes, "Я р": the rest
+// goes out at once, not with the next line a second later.
+TEST(Signals, ShortWriteIsFinishedAtOnce)
+{
+    ScratchDirectory dir;
+    const WriteScript script("1=5");
+    Program program(Output::pipe, dir.path, {}, Leaves::scriptedWrites);
+    EXPECT_EQ(program.line(500ms), heartbeat);
+    EXPECT_EQ(appliedSteps(dir.path), "1\n");
+}
+
 // The answer to SIGINT is cut after "Не м", and its rest fails with
 // ENOSPC, then fails again before the heartbeat that follows at once: that
 // heartbeat is lost, since nothing may follow a cut line but its rest.
