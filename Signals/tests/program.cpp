@@ -36,6 +36,17 @@ bool preload(const char *library)
     return setenv("LD_PRELOAD", libraries.c_str(), 1) == 0 && setenv("ASAN_OPTIONS", options.c_str(), 1) == 0;
 }
 
+// What is left to read from the descriptor, to its end.
+std::string readToEnd(int fd)
+{
+    std::string text;
+    char buf[1024];
+    ssize_t n = 0;
+    while ((n = read(fd, buf, sizeof buf)) > 0)
+        text.append(buf, static_cast<std::size_t>(n));
+    return text;
+}
+
 // Makes the pipe's writing end non-blocking, and fills the pipe with "x".
 void fill(int pipe)
 {
@@ -174,21 +185,12 @@ std::optional<std::string> Program::line(Clock::duration timeout)
 
 std::string Program::rest()
 {
-    char buf[1024];
-    ssize_t n = 0;
-    while ((n = read(out, buf, sizeof buf)) > 0)
-        pending.append(buf, static_cast<std::size_t>(n));
-    return std::exchange(pending, {});
+    return std::exchange(pending, {}) + readToEnd(out);
 }
 
 std::string Program::errors() const
 {
-    std::string text;
-    char buf[1024];
-    ssize_t n = 0;
-    while ((n = read(errorsOut, buf, sizeof buf)) > 0)
-        text.append(buf, static_cast<std::size_t>(n));
-    return text;
+    return readToEnd(errorsOut);
 }
 
 void Program::closeOutput()
