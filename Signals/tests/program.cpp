@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 #include <thread>
 #include <utility>
 
@@ -190,7 +191,14 @@ std::string Program::rest()
 
 std::string Program::errors() const
 {
-    return readToEnd(errorsOut);
+    std::string text = readToEnd(errorsOut);
+    // The loader of the machine's own shell and emulator that run an
+    // emulated program says, a line each, that a library preloaded for the
+    // program is not for them: those lines are not the program's.
+    constexpr std::string_view loaderLine = "ERROR: ld.so: object '";
+    while (SIGNALS_EMULATED && text.starts_with(loaderLine))
+        text.erase(0, std::min(text.find('\n'), text.size() - 1) + 1);
+    return text;
 }
 
 void Program::closeOutput()

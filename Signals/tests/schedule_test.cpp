@@ -93,17 +93,15 @@ long long earliest(const std::vector<Clock::duration> &lateness, int from, int c
         .count();
 }
 
-// The schedule holds: the delays of waking up do not add up, as they would
-// if each pause started when the one before had ended (by 1 ms or more a
-// beat, since the kernel lets the wait end a thousandth of its length
-// late). A heartbeat that a stop of 50 ms makes late keeps it too: the
-// beats after it are back on time.
+// A heartbeat that a stop of 50 ms makes late keeps the schedule: the
+// beats after it are back on time, where a schedule started anew from it,
+// or from the end of each pause, would put them 50 ms late or more.
 TEST(Signals, DelaysUnderATenthOfASecondDoNotAddUp)
 {
     Program program(Output::pipe);
     const std::vector<Clock::duration> lateness = latenessOfBeats(program, 6, 3, 50ms);
     ASSERT_EQ(lateness.size(), 6u);
-    EXPECT_LT(earliest(lateness, 5, 2) - earliest(lateness, 1, 3), 2000);
+    EXPECT_LT(earliest(lateness, 5, 2) - earliest(lateness, 1, 3), 25'000);
 }
 
 // What a parent leaves, with a name for the test of it.
@@ -114,10 +112,11 @@ struct Leaving {
 
 class Drift : public testing::TestWithParam<Leaving> {};
 
-// Twenty seconds' worth, either way: 1.5 ms or more over the fifteen
-// beats between the first five and the last five would add up from 0.1 ms
-// a beat. Past 2^31 s a 32-bit time_t makes clock_gettime fail with
-// EOVERFLOW.
+// Twenty seconds of heartbeats keep to a schedule a second apart: the
+// delays of waking do not add up, as they would if each pause started
+// when the one before had ended, by about 1 ms a beat, since the kernel
+// lets the wait end up to 0.1% of its length late. Past 2^31 s a 32-bit
+// time_t makes clock_gettime fail with EOVERFLOW.
 TEST_P(Drift, StaysUnderAMillisecondOverTwentyBeats)
 {
     const Leaves leaves = GetParam().leaves;
