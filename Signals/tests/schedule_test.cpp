@@ -180,43 +180,47 @@ TEST(Signals, InheritedTimerSlackDoesNotStretchTheSecond)
 struct Refused {
     const char *call;
     Leaves leaves;
-    bool needsFilter;
     std::string output;
     std::string error;
 };
 
 // It ends with status 1 after that line, and writes nothing after it.
-TEST(Signals, RefusedCallEndsItWithOneLine)
+void expectEndedWithOneLine(const Refused &c)
 {
-    const bool filters = succeedsInAChild(sigprocmaskIsRefused);
+    SCOPED_TRACE(c.call);
+    Program program(Output::pipe, c.leaves);
+    const std::optional<int> status = program.ended();
+    ASSERT_TRUE(status.has_value());
+    EXPECT_TRUE(WIFEXITED(*status));
+    EXPECT_EQ(WEXITSTATUS(*status), 1);
+    std::string output = program.rest();
+    output.erase(0, output.find_first_not_of('x')); // what filled it
+    EXPECT_EQ(output, c.output);
+    EXPECT_EQ(program.errors(), c.error);
+}
+
+TEST(Signals, RefusedCallsEndItWithOneLine)
+{
+    if (!succeedsInAChild(sigprocmaskIsRefused))
+        GTEST_SKIP() << noFilter;
     const Refused cases[] = {
-        {"sigprocmask", Leaves::sigprocmaskRefused, true, "",
-         "signals: sigprocmask: Operation not permitted\n"},
-        {"pselect", Leaves::pselectRefused, true, heartbeat + "\n",
-         "signals: pselect: Operation not permitted\n"},
-        {"clock_gettime", Leaves::clockRefused, false, heartbeat + "\n",
-         "signals: clock_gettime: Value too large for defined data type\n"},
+        {"sigprocmask", Leaves::sigprocmaskRefused, "", "signals: sigprocmask: Operation not permitted\n"},
+        {"pselect", Leaves::pselectRefused, heartbeat + "\n", "signals: pselect: Operation not permitted\n"},
         // Its first heartbeat finds no room, and neither wait for room
         // works: no heartbeat, since the pipe is full.
-        {"poll and pselect", Leaves::fullOutput | Leaves::pollRefused | Leaves::pselectRefused, true, "",
+        {"poll and pselect", Leaves::fullOutput | Leaves::pollRefused | Leaves::pselectRefused, "",
          "signals: pselect: Operation not permitted\n"},
     };
-    for (const Refused &c : cases) {
-        SCOPED_TRACE(c.call);
-        if (c.needsFilter && !filters)
-            continue;
-        Program program(Output::pipe, c.leaves);
-        const std::optional<int> status = program.ended();
-        ASSERT_TRUE(status.has_value());
-        EXPECT_TRUE(WIFEXITED(*status));
-        EXPECT_EQ(WEXITSTATUS(*status), 1);
-        std::string output = program.rest();
-        output.erase(0, output.find_first_not_of('x')); // what filled it
-        EXPECT_EQ(output, c.output);
-        EXPECT_EQ(program.errors(), c.error);
-    }
-    if (!filters)
-        GTEST_SKIP() << noFilter;
+    for (const Refused &c : cases)
+        expectEndedWithOneLine(c);
+}
+
+// The C library reads the clock without a system call, which no filter
+// sees: a library preloaded in front of it refuses it instead.
+TEST(Signals, RefusedClockEndsItWithOneLine)
+{
+    expectEndedWithOneLine({"clock_gettime", Leaves::clockRefused, heartbeat + "\n",
+                            "signals: clock_gettime: Value too large for defined data type\n"});
 }
 
 } // namespace
