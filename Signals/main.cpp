@@ -1,8 +1,7 @@
 // signals: writes a heartbeat once a second, and answers SIGINT and SIGQUIT
-// with lines of its own instead of ending. Every other signal keeps its
-// default action. The lines go out whole whatever the output does
-// (output.h), and the pause keeps its second whichever of its calls fail
-// (pause.h).
+// with lines of its own instead of ending; every other signal keeps its
+// default action. The answered signals are blocked but in the pause
+// (pause.h), so that an answer never cuts into a heartbeat.
 #include <cerrno>
 #include <csignal>
 #include <optional>
@@ -16,7 +15,7 @@ namespace {
 constexpr std::string_view heartbeat = "Я работаю\n";
 
 // The signals the program answers, each with its line. The handler, its
-// installation and both masks are made from this table alone.
+// installation and the masks are made from this table alone.
 struct Answer {
     int sig;
     std::string_view line;
@@ -27,8 +26,7 @@ constexpr Answer answers[] = {
     {SIGQUIT, "Тебе не прервать меня\n"},
 };
 
-// Writes the answer to sig. It runs as the signal handler, and is called by
-// the pause for a signal that the pause took itself.
+// Writes the answer to sig.
 void handlerSign(int sig)
 {
     const int savedErrno = errno;
@@ -38,43 +36,30 @@ void handlerSign(int sig)
     errno = savedErrno;
 }
 
-sigset_t answeredSignals()
-{
-    sigset_t set;
-    sigemptyset(&set);
-    for (const Answer &answer : answers)
-        sigaddset(&set, answer.sig);
-    return set;
-}
-
-// The handler stays installed. SA_RESTART, as signal() sets it, lets a call
-// that a handler interrupts go on instead of failing with EINTR; the
-// pause's waits end all the same, since none of them is restarted. The
-// answered signals are all held while one is answered, so answers come
-// whole and in the order of delivery. These calls cannot fail for these
-// signals.
-void installHandler(const sigset_t &answered)
+// Installs the handler for the answered signals, and returns their set.
+// The handler stays installed. They are all held while one is answered,
+// so that answers come whole and in the order of delivery. sigaction
+// cannot fail here: the handler and the signals are valid, and both can
+// be caught.
+sigset_t installHandler()
 {
     struct sigaction action {};
     action.sa_handler = handlerSign;
-    action.sa_mask = answered;
-    action.sa_flags = SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    for (const Answer &answer : answers)
+        sigaddset(&action.sa_mask, answer.sig);
     for (const Answer &answer : answers)
         (void)sigaction(answer.sig, &action, nullptr);
+    return action.sa_mask;
 }
 
-// Blocks the answered signals, so that an answer never lands inside a
-// heartbeat, and returns the mask for the pause: the one the parent left,
-// with them let through. One that comes while a heartbeat is written ends
-// the pause at once. Any other signal the parent blocked stays blocked.
-// A filter may refuse sigprocmask, which then writes no mask: the pause
-// lets every signal through, and since the answered signals are not
-// blocked either, an answer may cut into a heartbeat.
+// Blocks the answered signals and returns the mask for the pause: the one
+// the parent left, without them.
 sigset_t blockAnswered(const sigset_t &answered)
 {
     sigset_t pauseMask;
     if (sigprocmask(SIG_BLOCK, &answered, &pauseMask) != 0)
-        sigemptyset(&pauseMask);
+        endWithError("sigprocmask");
     for (const Answer &answer : answers)
         sigdelset(&pauseMask, answer.sig);
     return pauseMask;
@@ -84,13 +69,12 @@ sigset_t blockAnswered(const sigset_t &answered)
 
 int main()
 {
-    const sigset_t answered = answeredSignals();
-    installHandler(answered);
-    const Answering answering{answered, blockAnswered(answered), handlerSign};
-    const int timer = preparePause();
+    const sigset_t answered = installHandler();
+    const sigset_t pauseMask = blockAnswered(answered);
+    preparePause();
     std::optional<long long> due;
     for (;;) {
         writeLine(heartbeat);
-        due = pauseOneSecond(timer, answering, due);
+        due = pauseOneSecond(pauseMask, due);
     }
 }

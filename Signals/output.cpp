@@ -1,7 +1,9 @@
 #include "output.h"
 
 #include <cerrno>
+#include <cstring>
 #include <ctime>
+#include <initializer_list>
 
 #include <poll.h>
 #include <sys/select.h>
@@ -10,21 +12,19 @@
 namespace {
 
 // Waits until standard output takes more. Its open file may be
-// non-blocking: a terminal's descriptors share one, and a program run
-// before may have left O_NONBLOCK on it. The flags stay as they are, since
-// the shell shares them. How the wait ends does not matter: the write that
-// follows tells. When poll itself fails, as it does under a limit of no
-// descriptors at all or a filter that refuses it, pselect of no descriptor
-// waits a tenth of a second instead, so that the write is not tried again
-// at once; unlike nanosleep, both may be called from a signal handler.
-// False when that fails too: with no wait left, trying again would spin.
-bool awaitRoom()
+// non-blocking: a program run before in the terminal may have left
+// O_NONBLOCK on the one the shell shares, whose flags stay as they are.
+// The write that follows tells how the wait ended. Where poll fails, as
+// under a limit of no descriptors at all, pselect of none waits a tenth
+// of a second instead.
+void awaitRoom()
 {
     pollfd room{STDOUT_FILENO, POLLOUT, 0};
-    if (poll(&room, 1, -1) >= 0 || errno == EINTR)
-        return true;
+    if (poll(&room, 1, -1) >= 0)
+        return;
     constexpr timespec retry{.tv_sec = 0, .tv_nsec = 100'000'000};
-    return pselect(0, nullptr, nullptr, nullptr, &retry, nullptr) >= 0 || errno == EINTR;
+    if (pselect(0, nullptr, nullptr, nullptr, &retry, nullptr) != 0 && errno != EINTR)
+        endWithError("pselect");
 }
 
 // The rest of a line that a failed write cut: empty, or the end of one of
@@ -34,19 +34,17 @@ bool awaitRoom()
 // signals blocked, or by the handler, which runs with them blocked.
 std::string_view unwritten;
 
-// Writes text straight to the descriptor, finishing it after a short count:
-// a stalled terminal that a signal interrupts returns one, and so does a
-// disk that fills. Returns what an error, such as a full disk, or a full
-// output with no way to wait for room, left unwritten: nothing when all of
-// it went out.
+// Writes text straight to the descriptor, finishing it after a short count,
+// as a disk that fills gives. Returns what an error, such as a full disk,
+// left unwritten. No signal cuts a write: the answered ones are blocked.
 std::string_view writeOut(std::string_view text)
 {
     while (!text.empty()) {
         const ssize_t n = write(STDOUT_FILENO, text.data(), text.size());
-        if (n < 0 && errno == EINTR)
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            awaitRoom();
             continue;
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && awaitRoom())
-            continue;
+        }
         if (n <= 0)
             return text;
         text.remove_prefix(static_cast<std::size_t>(n));
@@ -64,4 +62,13 @@ void writeLine(std::string_view line)
     const std::string_view rest = writeOut(line);
     if (rest.size() < line.size())
         unwritten = rest;
+}
+
+void endWithError(const char *call)
+{
+    const char *error = strerrordesc_np(errno);
+    for (const char *part : {"signals: ", call, ": ", error != nullptr ? error : "unknown error", "\n"})
+        if (write(STDERR_FILENO, part, std::strlen(part)) < 0)
+            break;
+    _exit(1);
 }

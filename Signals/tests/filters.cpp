@@ -1,10 +1,9 @@
 #include "filters.h"
 
-#include <array>
 #include <cerrno>
+#include <csignal>
 #include <cstddef>
 #include <cstdint>
-#include <span>
 #include <vector>
 
 #include <linux/audit.h>
@@ -12,7 +11,6 @@
 #include <linux/seccomp.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
-#include <sys/timerfd.h>
 
 namespace {
 
@@ -48,87 +46,48 @@ constexpr sock_filter skipUnlessEqual(std::uint32_t operand, std::uint8_t skippe
     return {BPF_JMP | BPF_JEQ | BPF_K, 0, skipped, operand};
 }
 
-// The calls that glibc may make for each wait that a filter can refuse:
-// 32-bit targets have a variant with a 64-bit time_t too, which glibc
-// tries first.
-constexpr long sigtimedwaitCalls[] = {
-    SYS_rt_sigtimedwait,
-#ifdef SYS_rt_sigtimedwait_time64
-    SYS_rt_sigtimedwait_time64,
-#endif
-};
-constexpr long ppollCalls[] = {
-    SYS_ppoll,
-#ifdef SYS_ppoll_time64
-    SYS_ppoll_time64,
-#endif
-};
-// poll, which is ppoll where the target has no call of its own for it.
-constexpr long pollCalls[] = {
-#ifdef SYS_poll
-    SYS_poll,
-#endif
-    SYS_ppoll,
-#ifdef SYS_ppoll_time64
-    SYS_ppoll_time64,
-#endif
-};
-constexpr long pselectCalls[] = {
-    SYS_pselect6,
-#ifdef SYS_pselect6_time64
-    SYS_pselect6_time64,
-#endif
-};
-constexpr long sleepCalls[] = {
-#ifdef SYS_nanosleep
-    SYS_nanosleep,
-#endif
-    SYS_clock_nanosleep,
-#ifdef SYS_clock_nanosleep_time64
-    SYS_clock_nanosleep_time64,
-#endif
-};
-
-// A system call that the filter refuses, and the error it then fails with.
-struct Refusal {
-    long call;
-    int error;
-};
-
-// What the filter refuses for what the parent leaves: timerfd_create fails
-// with EMFILE, as it fails when no descriptor is free, and each wait, and
-// sigprocmask, with EPERM, as a sandbox's filter makes them fail.
-std::vector<Refusal> refusals(Leaves leaves)
+// The system calls that glibc may make for each kind: 32-bit targets
+// have a pselect and a ppoll with a 64-bit time_t too, which glibc tries
+// first, and poll is ppoll where the target has no call of its own for it.
+std::vector<long> callsOf(Refusal refusal)
 {
-    std::vector<Refusal> refused;
-    const auto refuse = [&](Leaves kind, std::span<const long> calls, int error) {
-        if (has(leaves, kind))
-            for (long call : calls)
-                refused.push_back({call, error});
+    switch (refusal) {
+    case Refusal::sigprocmask:
+        return {SYS_rt_sigprocmask};
+    case Refusal::poll:
+        return {
+#ifdef SYS_poll
+            SYS_poll,
+#endif
+            SYS_ppoll,
+#ifdef SYS_ppoll_time64
+            SYS_ppoll_time64,
+#endif
+        };
+    case Refusal::pselect:
+        break;
+    }
+    return {
+        SYS_pselect6,
+#ifdef SYS_pselect6_time64
+        SYS_pselect6_time64,
+#endif
     };
-    refuse(Leaves::timerRefused, std::array{long{SYS_timerfd_create}}, EMFILE);
-    refuse(Leaves::sigtimedwaitRefused, sigtimedwaitCalls, EPERM);
-    refuse(Leaves::ppollRefused, ppollCalls, EPERM);
-    refuse(Leaves::pollRefused, pollCalls, EPERM);
-    refuse(Leaves::pselectRefused, pselectCalls, EPERM);
-    refuse(Leaves::sleepRefused, sleepCalls, EPERM);
-    refuse(Leaves::sigprocmaskRefused, std::array{long{SYS_rt_sigprocmask}}, EPERM);
-    return refused;
 }
 
 } // namespace
 
-bool refuseCalls(Leaves leaves)
+bool refuseCalls(Refusal refusal)
 {
-    const std::vector<Refusal> refused = refusals(leaves);
+    const std::vector<long> refused = callsOf(refusal);
     std::vector<sock_filter> filter{
         statement(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
         skipUnlessEqual(auditArch, static_cast<std::uint8_t>(1 + 2 * refused.size())),
         statement(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
     };
-    for (const Refusal &r : refused) {
-        filter.push_back(skipUnlessEqual(static_cast<std::uint32_t>(r.call), 1));
-        filter.push_back(statement(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | static_cast<std::uint32_t>(r.error)));
+    for (long call : refused) {
+        filter.push_back(skipUnlessEqual(static_cast<std::uint32_t>(call), 1));
+        filter.push_back(statement(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EPERM));
     }
     filter.push_back(statement(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
     const sock_fprog program{static_cast<unsigned short>(filter.size()), filter.data()};
@@ -136,12 +95,9 @@ bool refuseCalls(Leaves leaves)
            prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
 }
 
-bool refusesCalls(Leaves leaves)
+bool sigprocmaskIsRefused()
 {
-    return !refusals(leaves).empty();
-}
-
-bool timerIsRefused()
-{
-    return refuseCalls(Leaves::timerRefused) && timerfd_create(CLOCK_MONOTONIC, 0) < 0 && errno == EMFILE;
+    sigset_t none;
+    sigemptyset(&none);
+    return refuseCalls(Refusal::sigprocmask) && sigprocmask(SIG_BLOCK, &none, nullptr) != 0 && errno == EPERM;
 }

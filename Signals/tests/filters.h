@@ -1,19 +1,18 @@
-// Seccomp filters that make chosen system calls of the program fail, as a
-// sandbox's filter makes them fail, so that the tests can take each of its
-// waits away in turn. A filter outlives exec and cannot be taken back.
+// Seccomp filters that make a chosen call of the program fail with EPERM,
+// as a sandbox's filter makes it fail. A filter outlives exec and cannot
+// be taken back.
 #pragma once
 
-#include "leaves.h"
+enum class Refusal { sigprocmask, poll, pselect };
 
-// Whether the parent leaves the program calls that a seccomp filter
-// refuses.
-bool refusesCalls(Leaves leaves);
+// Makes every later call of that kind fail in this process, and lets
+// every other call through. Filters add up: each call that one refuses
+// fails.
+bool refuseCalls(Refusal refusal);
 
-// Makes every later call of those the parent leaves refused fail in this
-// process, and lets every other call through.
-bool refuseCalls(Leaves leaves);
-
-// With the filter on, timerfd_create fails as it should.
-bool timerIsRefused();
+// With the filter on, sigprocmask fails as it should. Tests that need a
+// filter try this in a child first, and skip where it fails: qemu-user,
+// for one, refuses filters.
+bool sigprocmaskIsRefused();
 
 inline constexpr const char *noFilter = "no seccomp filter can be installed here (qemu-user refuses them)";

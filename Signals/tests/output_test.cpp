@@ -1,6 +1,5 @@
 // Its lines stay whole and in order when its output stalls, is
-// non-blocking or fills a disk, on each way its pause can wait.
-#include "pause_paths.h"
+// non-blocking or fills a disk.
 #include "program.h"
 
 #include <cerrno>
@@ -21,16 +20,12 @@
 
 namespace {
 
-class OutputOnEachPause : public OnEachPause {};
-
-INSTANTIATE_TEST_SUITE_P(Signals, OutputOnEachPause, testing::ValuesIn(pausePaths), nameOf);
-
-TEST_P(OutputOnEachPause, StalledTerminalKeepsEveryLineWhole)
+TEST(Signals, StalledTerminalKeepsEveryLineWhole)
 {
     // Nobody reads the terminal while the signals come, so its buffer fills
     // and the answers' writes block; later signals must not cut them.
     for (Output output : {Output::terminal, Output::rawTerminal}) {
-        Program program(output, path());
+        Program program(output);
         ASSERT_EQ(program.line(), heartbeat);
         for (int i = 0; i < 1500; ++i) {
             program.send(i % 50 == 49 ? SIGQUIT : SIGINT);
@@ -40,12 +35,12 @@ TEST_P(OutputOnEachPause, StalledTerminalKeepsEveryLineWhole)
     }
 }
 
-TEST_P(OutputOnEachPause, StalledTerminalFloodedWithQuitKeepsEveryLineWhole)
+TEST(Signals, StalledTerminalFloodedWithQuitKeepsEveryLineWhole)
 {
     // An interrupt that comes while a quit answer's write is held back
     // waits for that answer to end.
     for (Output output : {Output::terminal, Output::rawTerminal}) {
-        Program program(output, path());
+        Program program(output);
         ASSERT_EQ(program.line(), heartbeat);
         expectFloodThenOneAnswered(program, SIGQUIT, SIGINT);
     }
@@ -57,7 +52,7 @@ struct Flood {
     int once;
 };
 
-TEST_P(OutputOnEachPause, NonBlockingTerminalLosesNoLine)
+TEST(Signals, NonBlockingTerminalLosesNoLine)
 {
     // Its writes fail with EAGAIN while the terminal's buffer is full.
     const Flood cases[] = {
@@ -68,7 +63,7 @@ TEST_P(OutputOnEachPause, NonBlockingTerminalLosesNoLine)
     };
     for (const Flood &c : cases) {
         SCOPED_TRACE(testing::Message() << "output " << static_cast<int>(c.output) << ", flood " << c.flood);
-        Program program(c.output, path() | Leaves::nonBlockingOutput);
+        Program program(c.output, Leaves::nonBlockingOutput);
         ASSERT_EQ(program.line(), heartbeat);
         expectFloodThenOneAnswered(program, c.flood, c.once);
         // The flags belong to the open file it shares with the shell.
@@ -76,61 +71,47 @@ TEST_P(OutputOnEachPause, NonBlockingTerminalLosesNoLine)
     }
 }
 
-TEST_P(OutputOnEachPause, DenseBurstOnAPipeKeepsEveryLineWhole)
+TEST(Signals, DenseBurstOnAPipeKeepsEveryLineWhole)
 {
-    Program program(Output::pipe, path());
+    Program program(Output::pipe);
     ASSERT_EQ(program.line(), heartbeat);
     for (int i = 0; i < 2000; ++i)
         program.send(i % 2 == 0 ? SIGINT : SIGQUIT);
     expectWholeAnswers(program, 1500ms, 0);
 }
 
-// A flood of SIGINT while its full non-blocking pipe is not read, when
-// the poll for room fails. pselect then waits a tenth of a second between
-// tries, so that the flood is still answered in full, and SIGQUIT once;
-// where the parent leaves pselect refused it has no wait left, and it
-// drops the lines that find no room, as on a full disk, rather than try
-// again at once.
-void expectFloodOnAFullPipeWithoutPoll(Program &program, Leaves leaves)
+// A flood while its full non-blocking pipe is not read: it waits for room
+// without spinning, and loses no line.
+TEST(Signals, FullNonBlockingPipeWaitsForRoomWithoutSpinning)
 {
-    if (!has(leaves, Leaves::pselectRefused)) {
-        expectFloodThenOneAnswered(program, SIGINT, SIGQUIT);
-        return;
-    }
+    // Standard input is ready at once, as /dev/null is: the wait is for
+    // the output alone.
+    Program program(Output::pipe, Leaves::nonBlockingOutput | Leaves::readyInput);
+    ASSERT_EQ(program.line(), heartbeat);
     expectFloodedWithoutSpinning(program, SIGINT, SIGQUIT);
-    const Lines lines = linesUntil(program, Clock::now() + 3s, 500ms);
-    EXPECT_EQ(lines.broken, std::vector<std::string>{});
-    EXPECT_GT(lines.interrupts, 100);
-    program.send(SIGQUIT);
-    EXPECT_EQ(nextAnswer(program, 1s), quitAnswer);
+    // It writes as soon as there is room: the answer to SIGQUIT comes at
+    // once after the backlog.
+    const Clock::time_point reading = Clock::now();
+    int interrupts = 0;
+    std::optional<std::string> line;
+    while ((line = program.line()) != quitAnswer && line) {
+        ASSERT_TRUE(line == heartbeat || line == interruptAnswer) << *line;
+        interrupts += line == interruptAnswer;
+    }
+    const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - reading);
+    EXPECT_EQ(line, quitAnswer);
+    EXPECT_LT(waited, 90ms) << waited.count() << " ms";
+    EXPECT_GT(interrupts, 100);
 }
 
-// With no descriptor left to it, the poll for room fails too, and so does
-// the timer's.
-TEST_P(OutputOnEachPause, NoDescriptorLeftOnAFullNonBlockingPipeWaitsOrDropsWithoutSpinning)
+// With no descriptor left to it, the poll for room fails: it waits a tenth
+// of a second between tries instead, and still loses no line.
+TEST(Signals, NoDescriptorLeftOnAFullNonBlockingPipeWaitsWithoutSpinning)
 {
-    const Leaves leaves = path() | Leaves::nonBlockingOutput;
-    Program program(Output::pipe, leaves);
+    Program program(Output::pipe, Leaves::nonBlockingOutput);
     ASSERT_EQ(program.line(), heartbeat);
     program.limitDescriptorsToNone();
-    expectFloodOnAFullPipeWithoutPoll(program, leaves);
-}
-
-// A filter that refuses poll, with pselect left and with pselect refused.
-TEST_P(OutputOnEachPause, FullNonBlockingPipeWithPollRefusedWaitsOrDropsWithoutSpinning)
-{
-    if (!succeedsInAChild(timerIsRefused))
-        GTEST_SKIP() << noFilter;
-    const Leaves pollRefused = path() | Leaves::nonBlockingOutput | Leaves::pollRefused;
-    for (Leaves leaves : {pollRefused, pollRefused | Leaves::pselectRefused}) {
-        // The paths without pselect have the second case alone.
-        if (leaves == pollRefused && has(path(), Leaves::pselectRefused))
-            continue;
-        SCOPED_TRACE(has(leaves, Leaves::pselectRefused) ? "pselect refused" : "pselect left");
-        Program program(Output::pipe, leaves);
-        ASSERT_EQ(program.line(), heartbeat);
-        expectFloodOnAFullPipeWithoutPoll(program, leaves);
-    }
+    expectFloodThenOneAnswered(program, SIGINT, SIGQUIT);
 }
 
 // The test process's own mount of a tmpfs of four blocks, in a mount
@@ -201,7 +182,7 @@ void growTo(Program &program, const fs::path &file, std::size_t size)
     }
 }
 
-TEST_P(OutputOnEachPause, FullDiskCutsLinesButGluesNone)
+TEST(Signals, FullDiskCutsLinesButGluesNone)
 {
     SmallDisk disk;
     if (!disk.mounted)
@@ -212,7 +193,7 @@ TEST_P(OutputOnEachPause, FullDiskCutsLinesButGluesNone)
     const std::string first = "начало\n";
     const fs::path out = disk.dir / "out";
     fillAllBut(disk, first);
-    Program program(Output::file, disk.dir, {}, path());
+    Program program(Output::file, disk.dir);
     ASSERT_NO_FATAL_FAILURE(expectFirstHeartbeatAfter(out, first));
     growTo(program, out, disk.block);
     // Answers to signals that come while the disk is full are lost.
@@ -244,7 +225,7 @@ TEST_P(OutputOnEachPause, FullDiskCutsLinesButGluesNone)
 
 // A line that finds no room at all is lost: once there is room again the
 // lines of the moment come, never one that was due while the disk was full.
-TEST_P(OutputOnEachPause, FullDiskLosesALineThatFindsNoRoom)
+TEST(Signals, FullDiskLosesALineThatFindsNoRoom)
 {
     SmallDisk disk;
     if (!disk.mounted)
@@ -254,7 +235,7 @@ TEST_P(OutputOnEachPause, FullDiskLosesALineThatFindsNoRoom)
     const std::string first = std::string(disk.block - beat.size() - 1, 'x') + "\n";
     const fs::path out = disk.dir / "out";
     fillAllBut(disk, first);
-    Program program(Output::file, disk.dir, {}, path());
+    Program program(Output::file, disk.dir);
     ASSERT_NO_FATAL_FAILURE(expectFirstHeartbeatAfter(out, first));
 
     // Neither the answer nor the heartbeat after it finds room.

@@ -8,7 +8,9 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 #include <thread>
+#include <utility>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -16,10 +18,7 @@
 #include <sched.h>
 #include <sys/ioctl.h>
 #include <sys/prctl.h>
-#include <sys/ptrace.h>
 #include <sys/resource.h>
-#include <sys/syscall.h>
-#include <sys/timerfd.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -36,6 +35,28 @@ bool preload(const char *library)
     const char *before = getenv("LD_PRELOAD");
     const std::string libraries = (before ? std::string(before) + ":" : "") + library;
     return setenv("LD_PRELOAD", libraries.c_str(), 1) == 0 && setenv("ASAN_OPTIONS", options.c_str(), 1) == 0;
+}
+
+// What is left to read from the descriptor, to its end.
+std::string readToEnd(int fd)
+{
+    std::string text;
+    char buf[1024];
+    ssize_t n = 0;
+    while ((n = read(fd, buf, sizeof buf)) > 0)
+        text.append(buf, static_cast<std::size_t>(n));
+    return text;
+}
+
+// Makes the pipe's writing end non-blocking, and fills the pipe with "x".
+void fill(int pipe)
+{
+    EXPECT_EQ(fcntl(pipe, F_SETFL, O_NONBLOCK), 0);
+    const std::string bytes(4096, 'x');
+    ssize_t n = 0;
+    while ((n = write(pipe, bytes.data(), bytes.size())) > 0) {
+    }
+    EXPECT_EQ(errno, EAGAIN);
 }
 
 } // namespace
@@ -75,6 +96,8 @@ Program::Program(Output output, const fs::path &dir, std::initializer_list<int> 
         EXPECT_EQ(pipe2(ends, O_CLOEXEC), 0);
         out = ends[0];
         child = ends[1];
+        if (has(leaves, Leaves::fullOutput))
+            fill(child);
     } else if (output == Output::file) {
         child = open((dir / "out").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
         EXPECT_GE(child, 0);
@@ -99,20 +122,22 @@ Program::Program(Output output, const fs::path &dir, std::initializer_list<int> 
     if (has(leaves, Leaves::timerSlack)) {
         EXPECT_EQ(prctl(PR_SET_TIMERSLACK, static_cast<unsigned long>(inheritedSlack.count())), 0);
     }
+    int errorEnds[2];
+    EXPECT_EQ(pipe2(errorEnds, O_CLOEXEC), 0);
+    errorsOut = errorEnds[0];
     pid = fork();
     if (pid != 0 && has(leaves, Leaves::timerSlack)) {
         EXPECT_EQ(prctl(PR_SET_TIMERSLACK, static_cast<unsigned long>(slack)), 0);
     }
     if (pid == 0)
-        exec(output, child, dir, mask, leaves);
+        exec(output, child, errorEnds[1], dir, mask, leaves);
+    close(errorEnds[1]);
     // A shell keeps its own descriptor of its terminal, of the same open
     // file as the program's.
     if (output == Output::terminal || output == Output::rawTerminal)
         shared = child;
     else
         close(child);
-    if (has(leaves, Leaves::noFreeDescriptor))
-        leaveNoDescriptorForTheTimer();
 }
 
 Program::~Program()
@@ -121,6 +146,9 @@ Program::~Program()
         kill(pid, SIGKILL);
         waitpid(pid, nullptr, 0);
     }
+    const std::string unread = errors();
+    [[maybe_unused]] const ssize_t shown = write(STDERR_FILENO, unread.data(), unread.size());
+    close(errorsOut);
     if (out >= 0)
         close(out);
     if (shared >= 0)
@@ -154,6 +182,23 @@ std::optional<std::string> Program::line(Clock::duration timeout)
             return std::nullopt;
         pending.append(buf, static_cast<std::size_t>(n));
     }
+}
+
+std::string Program::rest()
+{
+    return std::exchange(pending, {}) + readToEnd(out);
+}
+
+std::string Program::errors() const
+{
+    std::string text = readToEnd(errorsOut);
+    // The loader of the machine's own shell and emulator that run an
+    // emulated program says, a line each, that a library preloaded for the
+    // program is not for them: those lines are not the program's.
+    constexpr std::string_view loaderLine = "ERROR: ld.so: object '";
+    while (SIGNALS_EMULATED && text.starts_with(loaderLine))
+        text.erase(0, std::min(text.find('\n'), text.size() - 1) + 1);
+    return text;
 }
 
 void Program::closeOutput()
@@ -193,30 +238,6 @@ long Program::wakeUps() const
     return turns;
 }
 
-bool Program::holdsTimer() const
-{
-    return std::ranges::any_of(fs::directory_iterator(proc("fd")), [](const fs::directory_entry &fd) {
-        return fs::read_symlink(fd.path()) == "anon_inode:[timerfd]";
-    });
-}
-
-bool Program::timerSet() const
-{
-    // A timer's fdinfo shows the time left as "it_value: (s, ns)", which
-    // is (0, 0) while it is not set.
-    return std::ranges::any_of(fs::directory_iterator(proc("fd")), [&](const fs::directory_entry &fd) {
-        std::ifstream info(proc("fdinfo") / fd.path().filename());
-        std::string field;
-        while (info >> field)
-            if (field == "it_value:") {
-                std::string seconds;
-                std::string nanoseconds;
-                return info >> seconds >> nanoseconds && (seconds != "(0," || nanoseconds != "0)");
-            }
-        return false;
-    });
-}
-
 bool Program::outputNonBlocking() const
 {
     const int flags = fcntl(shared, F_GETFL);
@@ -245,37 +266,8 @@ std::optional<int> Program::ended(Clock::duration timeout)
     return status;
 }
 
-bool Program::stopped()
-{
-    int result = 0;
-    if (waitpid(pid, &result, 0) != pid)
-        return false;
-    if (!WIFSTOPPED(result))
-        status = result;
-    return WIFSTOPPED(result);
-}
-
-void Program::leaveNoDescriptorForTheTimer()
-{
-    const Clock::time_point deadline = Clock::now() + 2s;
-    ASSERT_TRUE(stopped()) << "not stopped at its exec: ptrace is not there";
-    ASSERT_EQ(ptrace(PTRACE_SETOPTIONS, pid, nullptr, PTRACE_O_TRACESYSGOOD), 0);
-    __ptrace_syscall_info call{};
-    do {
-        ASSERT_EQ(ptrace(PTRACE_SYSCALL, pid, nullptr, nullptr), 0);
-        ASSERT_TRUE(stopped()) << "ended before it made its timer";
-        ASSERT_GT(ptrace(PTRACE_GET_SYSCALL_INFO, pid, sizeof call, &call), 0);
-    } while ((call.op != PTRACE_SYSCALL_INFO_ENTRY || call.entry.nr != SYS_timerfd_create) &&
-             Clock::now() < deadline);
-    rlimit none{0, 0};
-    while (fs::exists(proc("fd/" + std::to_string(none.rlim_cur))))
-        ++none.rlim_cur;
-    none.rlim_max = none.rlim_cur;
-    EXPECT_EQ(prlimit(pid, RLIMIT_NOFILE, &none, nullptr), 0);
-    EXPECT_EQ(ptrace(PTRACE_DETACH, pid, nullptr, nullptr), 0);
-}
-
-void Program::exec(Output output, int child, const fs::path &dir, const sigset_t &blocked, Leaves leaves)
+void Program::exec(Output output, int child, int childErrors, const fs::path &dir, const sigset_t &blocked,
+                   Leaves leaves)
 {
     const bool terminal = output == Output::terminal || output == Output::rawTerminal;
     if (terminal && (setsid() < 0 || ioctl(child, TIOCSCTTY, 0) != 0))
@@ -290,25 +282,31 @@ void Program::exec(Output output, int child, const fs::path &dir, const sigset_t
             if (signal(sig, SIG_IGN) == SIG_ERR)
                 _exit(126);
     dup2(child, STDOUT_FILENO);
+    dup2(childErrors, STDERR_FILENO);
     if (terminal)
         dup2(child, STDIN_FILENO);
     // Its result does not matter: it may have been closed already.
     if (has(leaves, Leaves::closedInput))
         (void)close(STDIN_FILENO);
+    if (has(leaves, Leaves::readyInput) &&
+        dup2(open("/dev/null", O_RDONLY | O_CLOEXEC), STDIN_FILENO) != STDIN_FILENO)
+        _exit(126);
     if (has(leaves, Leaves::nonBlockingOutput) &&
         fcntl(STDOUT_FILENO, F_SETFL, fcntl(STDOUT_FILENO, F_GETFL) | O_NONBLOCK) != 0)
-        _exit(126);
-    if (has(leaves, Leaves::noFreeDescriptor) && ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0)
         _exit(126);
     if (chdir(dir.c_str()) != 0)
         _exit(126);
     if (has(leaves, Leaves::farClock) && !moveClockFar())
         _exit(126);
-    if (has(leaves, Leaves::failingClock) && !preload(FAILING_CLOCK_LIBRARY))
+    if (has(leaves, Leaves::clockRefused) && !preload(REFUSED_CLOCK_LIBRARY))
         _exit(126);
     if (has(leaves, Leaves::scriptedWrites) && !preload(SCRIPTED_WRITES_LIBRARY))
         _exit(126);
-    if (refusesCalls(leaves) && !refuseCalls(leaves))
+    if (has(leaves, Leaves::sigprocmaskRefused) && !refuseCalls(Refusal::sigprocmask))
+        _exit(126);
+    if (has(leaves, Leaves::pollRefused) && !refuseCalls(Refusal::poll))
+        _exit(126);
+    if (has(leaves, Leaves::pselectRefused) && !refuseCalls(Refusal::pselect))
         _exit(126);
     execl(SIGNALS_BINARY, "signals", static_cast<char *>(nullptr));
     _exit(127);

@@ -15,7 +15,6 @@
 #include <gtest/gtest.h>
 
 #include "filters.h"
-#include "leaves.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -25,18 +24,57 @@ inline const std::string heartbeat = "Я работаю";
 inline const std::string interruptAnswer = "Не мешай мне работать";
 inline const std::string quitAnswer = "Тебе не прервать меня";
 
-// A pipe, a pseudo-terminal that is the program's controlling terminal, in
-// the line discipline's cooked mode or in raw mode, or the file "out" in
-// its directory, appended to as a shell's >> does.
+// A pipe, a pseudo-terminal that is the program's controlling terminal, in the line
+// discipline's cooked mode or in raw mode; or the file "out" in its
+// directory, appended to as a shell's >> does.
 enum class Output { pipe, terminal, rawTerminal, file };
+
+// What else a parent may leave the program: SIGINT, SIGQUIT and SIGTERM
+// ignored, as a non-interactive shell leaves a background job the first
+// two; an output whose open file is non-blocking, as a terminal's is after
+// some program set O_NONBLOCK on its standard input; a monotonic clock
+// past 2^31 seconds, in a time namespace of its own; a timer slack of its
+// own, as a service manager may set; standard input closed, or /dev/null,
+// which poll reports ready at once; an output pipe that is full already,
+// of bytes "x", and non-blocking; seccomp filters that refuse
+// sigprocmask, poll or pselect; a clock that cannot be read, through a library
+// preloaded in front of the C library; or a library preloaded in front of
+// the C library that scripts its writes to standard output, as the test
+// sets them in SCRIPTED_WRITES (see scripted_writes.cpp). A parent may
+// leave more than one.
+enum class Leaves : unsigned {
+    nothingElse = 0,
+    ignoredSignals = 1,
+    nonBlockingOutput = 2,
+    farClock = 4,
+    timerSlack = 8,
+    closedInput = 16,
+    readyInput = 32,
+    sigprocmaskRefused = 64,
+    pselectRefused = 128,
+    clockRefused = 256,
+    scriptedWrites = 512,
+    fullOutput = 1024,
+    pollRefused = 2048,
+};
+
+constexpr Leaves operator|(Leaves one, Leaves other)
+{
+    return static_cast<Leaves>(static_cast<unsigned>(one) | static_cast<unsigned>(other));
+}
+
+constexpr bool has(Leaves leaves, Leaves one)
+{
+    return (static_cast<unsigned>(leaves) & static_cast<unsigned>(one)) != 0;
+}
 
 // Puts the programs it starts from now on in a time namespace whose
 // monotonic clock is 3 * 2^30 seconds ahead, past what a 32-bit time_t
 // holds.
 bool moveClockFar();
 
-// The timer slack a parent leaves: every wait for a time that is subject
-// to it may end this much later than asked.
+// The timer slack a parent leaves: every wait for a time may end this much
+// later than asked.
 inline constexpr std::chrono::nanoseconds inheritedSlack = 300ms;
 
 // Whether setUp succeeds in a child process, which then ends. Tests that
@@ -57,8 +95,10 @@ public:
 };
 
 // The program, started with its output on a pipe, a pseudo-terminal or a
-// file, with the given signals blocked as a parent may leave them, and
-// killed by its PID at the end.
+// file, its standard error on a pipe of its own, with the given signals
+// blocked as a parent may leave them, and killed by its PID at the end,
+// when what it wrote on standard error and nobody read goes on to the
+// test's.
 class Program {
 public:
     explicit Program(Output output, const fs::path &dir = fs::temp_directory_path(),
@@ -79,6 +119,12 @@ public:
     // The next whole line, without its line end, if it comes in time.
     std::optional<std::string> line(Clock::duration timeout = 2s);
 
+    // All that is left to read of its output, once it has ended.
+    std::string rest();
+
+    // All that it wrote on standard error, once it has ended.
+    std::string errors() const;
+
     // Closes the reading end of the program's output.
     void closeOutput();
 
@@ -89,12 +135,6 @@ public:
     // of its schedstat: a process that waits is given one at each wake-up,
     // and one that spins at each turn it gets.
     long wakeUps() const;
-
-    // Whether it holds a timer descriptor.
-    bool holdsTimer() const;
-
-    // Whether it holds a timer descriptor that is set to run out.
-    bool timerSet() const;
 
     // Whether its terminal's open file is still non-blocking, as the shell
     // that shares it sees it.
@@ -111,22 +151,12 @@ public:
 private:
     fs::path proc(const std::string &entry) const { return fs::path("/proc") / std::to_string(pid) / entry; }
 
-    // Waits for the traced child's next stop; if it ends instead, keeps its
-    // wait status.
-    bool stopped();
-
-    // Lets the traced child run to its call of timerfd_create, lowers its
-    // descriptor limit there to its lowest free descriptor, and lets it go:
-    // the call fails as it does in a program that finds no descriptor free.
-    // That state cannot be set before the exec, since the dynamic loader
-    // needs a descriptor of its own to load the C library.
-    void leaveNoDescriptorForTheTimer();
-
-    [[noreturn]] static void exec(Output output, int child, const fs::path &dir, const sigset_t &blocked,
-                                  Leaves leaves);
+    [[noreturn]] static void exec(Output output, int child, int childErrors, const fs::path &dir,
+                                  const sigset_t &blocked, Leaves leaves);
 
     pid_t pid = -1;
     int out = -1;
+    int errorsOut = -1;
     int shared = -1;
     std::string pending;
     std::optional<int> status;

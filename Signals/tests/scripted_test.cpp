@@ -1,8 +1,7 @@
-// Its lines stay whole and in order on each way its pause can wait, when
-// its writes go as scripted_writes.cpp scripts them: room that comes back
-// between two writes, and a signal that cuts a heartbeat's write, which no
-// real output can time.
-#include "pause_paths.h"
+// Its lines stay whole and in order when its writes go as
+// scripted_writes.cpp scripts them: room that comes back between two
+// writes, and a signal that cuts a heartbeat's write, which no real output
+// can time.
 #include "program.h"
 
 #include <cstdlib>
@@ -50,20 +49,27 @@ std::vector<std::string> nextLines(Program &program)
     return lines;
 }
 
-class ScriptedWritesOnEachPause : public OnEachPause {};
-
-INSTANTIATE_TEST_SUITE_P(Signals, ScriptedWritesOnEachPause, testing::ValuesIn(pausePaths), nameOf);
+// The first heartbeat's write takes its first five bytes, "Я р": the rest
+// goes out at once, not with the next line a second later.
+TEST(Signals, ShortWriteIsFinishedAtOnce)
+{
+    ScratchDirectory dir;
+    const WriteScript script("1=5");
+    Program program(Output::pipe, dir.path, {}, Leaves::scriptedWrites);
+    EXPECT_EQ(program.line(500ms), heartbeat);
+    EXPECT_EQ(appliedSteps(dir.path), "1\n");
+}
 
 // The answer to SIGINT is cut after "Не м", and its rest fails with
 // ENOSPC, then fails again before the heartbeat that follows at once: that
 // heartbeat is lost, since nothing may follow a cut line but its rest.
 // Then there is room again: the next SIGINT brings the rest, its own
 // answer and a heartbeat, all whole.
-TEST_P(ScriptedWritesOnEachPause, RoomBackAfterACutLineGluesNothingToIt)
+TEST(Signals, RoomBackAfterACutLineGluesNothingToIt)
 {
     ScratchDirectory dir;
     const WriteScript script("2=7 3=ENOSPC 4=ENOSPC");
-    Program program(Output::pipe, dir.path, {}, path() | Leaves::scriptedWrites);
+    Program program(Output::pipe, dir.path, {}, Leaves::scriptedWrites);
     ASSERT_EQ(program.line(), heartbeat);
     std::this_thread::sleep_for(200ms); // into the pause
     program.send(SIGINT);
@@ -76,38 +82,35 @@ TEST_P(ScriptedWritesOnEachPause, RoomBackAfterACutLineGluesNothingToIt)
 // The heartbeat that follows the answer to SIGQUIT raises SIGINT after
 // its first five bytes, "Я р": the signal waits for the heartbeat's end,
 // since the pause that SIGQUIT ended has put back the mask that holds it.
-void expectAnswerAfterTheCutHeartbeat(Program &program, const fs::path &dir)
+// That answer, to a signal that came before the pause, ends the pause
+// too: the next heartbeat follows at once.
+TEST(Signals, SignalThatCutsAHeartbeatIsAnsweredAfterItAndBringsTheNextAtOnce)
 {
+    ScratchDirectory dir;
+    const WriteScript script("3=5+SIGINT");
+    Program program(Output::pipe, dir.path, {}, Leaves::scriptedWrites);
     ASSERT_EQ(program.line(), heartbeat);
     std::this_thread::sleep_for(200ms); // into the pause
     program.send(SIGQUIT);
     EXPECT_EQ(program.line(300ms), quitAnswer);
     EXPECT_EQ(program.line(300ms), heartbeat);
     EXPECT_EQ(program.line(300ms), interruptAnswer);
-    EXPECT_EQ(appliedSteps(dir), "3\n");
+    EXPECT_EQ(program.line(300ms), heartbeat);
+    EXPECT_EQ(appliedSteps(dir.path), "3\n");
     EXPECT_TRUE(program.running());
 }
 
-constexpr const char *signalInTheHeartbeat = "3=5+SIGINT";
-
-TEST_P(ScriptedWritesOnEachPause, SignalThatCutsAHeartbeatIsAnsweredAfterIt)
+// SIGTERM, which its parent left blocked, raised while the first heartbeat
+// is written: it stays blocked there as in the pause, and does not end it.
+TEST(Signals, SignalItsParentLeftBlockedStaysBlockedWhileItBeats)
 {
     ScratchDirectory dir;
-    const WriteScript script(signalInTheHeartbeat);
-    Program program(Output::pipe, dir.path, {}, path() | Leaves::scriptedWrites);
-    expectAnswerAfterTheCutHeartbeat(program, dir.path);
-}
-
-// That answer, to a signal that came before the pause, ends the pause too:
-// the next heartbeat follows at once, on the paths without pselect too,
-// whose sleep would start after the answer.
-TEST_P(ScriptedWritesOnEachPause, SignalThatCutsAHeartbeatBringsTheNextAtOnce)
-{
-    ScratchDirectory dir;
-    const WriteScript script(signalInTheHeartbeat);
-    Program program(Output::pipe, dir.path, {}, path() | Leaves::scriptedWrites);
-    ASSERT_NO_FATAL_FAILURE(expectAnswerAfterTheCutHeartbeat(program, dir.path));
-    EXPECT_EQ(program.line(300ms), heartbeat);
+    const WriteScript script("1=100+SIGTERM");
+    Program program(Output::pipe, dir.path, {SIGTERM}, Leaves::scriptedWrites);
+    ASSERT_EQ(program.line(), heartbeat);
+    EXPECT_EQ(program.line(), heartbeat);
+    EXPECT_EQ(appliedSteps(dir.path), "1\n");
+    EXPECT_TRUE(program.running());
 }
 
 } // namespace

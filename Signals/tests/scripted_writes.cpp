@@ -8,8 +8,8 @@
 //   N=K          write N writes at most K bytes
 //   N=ENOSPC     write N writes nothing and fails with ENOSPC
 //   N=K+SIGINT   write N writes at most K bytes, then raises SIGINT (or
-//                SIGQUIT), which the program answers at once unless it
-//                holds the signal blocked
+//                SIGQUIT or SIGTERM), which takes its action at once
+//                unless the program holds the signal blocked
 //
 // Every other write goes through as it is. Each step applied appends its
 // number and a line end to the file "scripted-writes" in the working
@@ -67,7 +67,8 @@ ssize_t writeThrough(int fd, const void *data, std::size_t size)
 // Reads the signal that may follow a step's byte count, from text on.
 bool readSignal(const char *&text, Step &step)
 {
-    for (const auto &[name, sig] : {std::pair{"+SIGINT", SIGINT}, std::pair{"+SIGQUIT", SIGQUIT}}) {
+    for (const auto &[name, sig] :
+         {std::pair{"+SIGINT", SIGINT}, std::pair{"+SIGQUIT", SIGQUIT}, std::pair{"+SIGTERM", SIGTERM}}) {
         const std::size_t length = std::strlen(name);
         if (std::strncmp(text, name, length) == 0) {
             text += length;

@@ -18,16 +18,13 @@ TEST(Signals, BeatsOnceASecond)
     expectBeatsASecondApart(program, 3);
 }
 
-// With standard input closed, its timer gets descriptor 0, which serves as
-// well as any: the pause waits on it, beats come a second apart, and each
-// signal is answered at once.
+// With standard input closed, beats come a second apart, and each signal
+// is answered at once.
 TEST(Signals, BeatsAndAnswersWithStandardInputClosed)
 {
     Program program(Output::pipe, Leaves::closedInput);
     ASSERT_EQ(program.line(), heartbeat);
     expectBeatsASecondApart(program, 2);
-    std::this_thread::sleep_for(200ms); // into the pause
-    EXPECT_TRUE(program.timerSet());
     for (const Answer &answer : bothAnswers)
         expectAnsweredAtOnce(program, answer);
     EXPECT_TRUE(program.running());
@@ -142,7 +139,7 @@ TEST(Signals, InterruptSentBeforeQuitIsAnsweredFirst)
     Program program(Output::pipe);
     for (int i = 0; i < 20; ++i) {
         ASSERT_EQ(program.line(), heartbeat) << "round " << i;
-        std::this_thread::sleep_for(20ms); // into the sleep
+        std::this_thread::sleep_for(20ms); // into the pause
         program.send(SIGINT);
         program.send(SIGQUIT);
         ASSERT_EQ(nextAnswer(program), interruptAnswer) << "round " << i;
@@ -196,15 +193,17 @@ TEST(Signals, AnswersSignalsItsParentLeftIgnored)
     expectAnsweredWhileTermIsKept(program);
 }
 
-TEST(Signals, TerminalStopPausesItAndContinueBeatsAtOnce)
+// After SIGCONT the pause goes on for the 0.8 s it had left.
+TEST(Signals, TerminalStopPausesItAndContinueBeatsOnceItsSecondIsOver)
 {
     Program program(Output::pipe);
     ASSERT_EQ(program.line(), heartbeat);
-    std::this_thread::sleep_for(200ms); // into the sleep
+    std::this_thread::sleep_for(200ms); // into the pause
     program.send(SIGTSTP);
     EXPECT_EQ(program.line(1500ms), std::nullopt);
     program.send(SIGCONT);
-    EXPECT_EQ(program.line(500ms), heartbeat);
+    EXPECT_EQ(program.line(600ms), std::nullopt);
+    EXPECT_EQ(program.line(400ms), heartbeat);
     EXPECT_TRUE(program.running());
 }
 
