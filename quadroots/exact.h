@@ -29,9 +29,10 @@ inline constexpr std::uint64_t halvesPerUnit = [] {
 inline constexpr std::uint64_t halvesSquared = halvesPerUnit * halvesPerUnit;
 
 // A finite field is below 10^maxIntegerDigits and, when not zero, at least
-// 10^-lastFinitePlace, so a solution is below |b| / |a| + √(|c| / |a|) <
-// 2 · 10^maxSignificantDigits: at most one digit more than a field's, and
-// a sign, a point and the places around them.
+// 10^-lastFinitePlace, so a solution is at most |b| / |a| + √(|c| / |a|) <
+// 2 · 10^maxSignificantDigits, and −c / b is below 10^maxSignificantDigits:
+// at most maxSignificantDigits + 1 integer digits, with a sign, a point and
+// the places around them.
 inline constexpr std::size_t maxRootDigits = maxSignificantDigits + 1;
 inline constexpr std::size_t maxRootLength = 1 + maxRootDigits + 1 + printedPlaces;
 

@@ -23,13 +23,24 @@ constexpr std::size_t digitsOf(std::uint64_t n)
     return digits;
 }
 
+// The limbs that hold a number of the given decimal digits.
+constexpr std::size_t limbsFor(std::size_t digits)
+{
+    return (digits + baseDigits - 1) / baseDigits;
+}
+
 // The largest number held sets the size. At one exponent each field is a
 // whole number below 10^maxSignificantDigits, so |b² − 4ac| <= b² + 4|ac|
-// < 5 · 10^(2 · maxSignificantDigits), and the exact roots form none above
-// halvesSquared times that: those digits, in whole limbs.
-inline constexpr std::size_t maxLimbs =
-    (digitsOf(5 * halvesSquared) + 2 * maxSignificantDigits + baseDigits - 1) / baseDigits;
+// < 5 · 10^(2 · maxSignificantDigits), and no number formed in working out
+// the roots is above halvesSquared times that: those digits, in whole
+// limbs.
+inline constexpr std::size_t maxLimbs = limbsFor(digitsOf(5 * halvesSquared) + 2 * maxSignificantDigits);
 inline constexpr std::size_t maxDigits = maxLimbs * baseDigits;
+
+// product writes the limbs of both its factors before it trims the top
+// one, and its factors are fields: two fields' limbs must fit.
+static_assert(2 * limbsFor(maxSignificantDigits) <= maxLimbs,
+              "the product of two fields fits before it is trimmed");
 
 struct Natural {
     std::array<std::uint32_t, maxLimbs> limbs; // the least significant first; only size of them are set
@@ -40,7 +51,8 @@ struct Natural {
 // - every result, and every value in between, is below 10^maxDigits;
 // - a factor or addend m is a single limb, below 10^9;
 // - subtract(x, y) has x >= y, writeQuotient a q above 0;
-// - the output of product is neither of its inputs.
+// - the output of product is neither of its inputs, and x.size + y.size
+//   is at most maxLimbs.
 
 // The number that the decimal digits write, the most significant first.
 void setDigits(std::span<const std::uint8_t> digits, Natural &x);

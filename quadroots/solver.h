@@ -19,8 +19,9 @@ inline constexpr std::string_view oneRoot = "Корень один: ";
 inline constexpr std::string_view twoRoots = "Корни уравнения: ";
 inline constexpr std::string_view rootSeparator = ", ";
 
-// Any double printed to printedPlaces places: a sign, its integer digits,
-// a point and the places ("inf" and "nan" are shorter).
+// Any double printed to printedPlaces places: a sign, up to
+// maxIntegerDigits integer digits, a point and the places ("inf" and "nan"
+// are shorter).
 inline constexpr std::size_t maxPrintedDouble = 1 + maxIntegerDigits + 1 + printedPlaces;
 
 // The widest number, printed either way, and the longest sentence with the
