@@ -1,7 +1,7 @@
 // signals: writes a heartbeat once a second, and answers SIGINT and SIGQUIT
-// with lines of its own instead of ending; every other signal keeps its
-// default action. The answered signals are blocked but in the pause
-// (pause.h), so that an answer never cuts into a heartbeat.
+// with lines of its own instead of ending; every other signal keeps the
+// action it inherited. The answered signals are blocked but during the
+// pause (pause.h), so that an answer never cuts into a heartbeat.
 #include <cerrno>
 #include <csignal>
 #include <optional>

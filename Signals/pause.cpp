@@ -25,10 +25,10 @@ long long monotonicNow()
     return now.tv_sec * nanosecondsPerSecond + now.tv_nsec;
 }
 
-// When the heartbeat after the one written at now is due: a second after
-// that one was due, so that the delays of waking do not add up; or a
-// second after now when that one was late, or was not due at all, coming
-// at once after an answer. Either way more than 0.9 s is left.
+// When the heartbeat after the one written at now is due. Normally a
+// second after that one was due, so that the delays of waking do not add
+// up; a second after now when that one came late, or when it was due at
+// no set time, after an answer. Either way more than 0.9 s is left.
 long long nextDue(std::optional<long long> due, long long now)
 {
     if (!due || now - *due >= lateness)

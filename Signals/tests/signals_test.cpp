@@ -134,16 +134,18 @@ TEST(Signals, AnswersKeysTypedOnItsTerminal)
     EXPECT_TRUE(program.running());
 }
 
+// One answer a pause: SIGQUIT, held while SIGINT is answered, waits for
+// the pause after the heartbeat that follows that answer.
 TEST(Signals, InterruptSentBeforeQuitIsAnsweredFirst)
 {
     Program program(Output::pipe);
+    ASSERT_EQ(program.line(), heartbeat);
     for (int i = 0; i < 20; ++i) {
-        ASSERT_EQ(program.line(), heartbeat) << "round " << i;
         std::this_thread::sleep_for(20ms); // into the pause
         program.send(SIGINT);
         program.send(SIGQUIT);
-        ASSERT_EQ(nextAnswer(program), interruptAnswer) << "round " << i;
-        ASSERT_EQ(nextAnswer(program), quitAnswer) << "round " << i;
+        for (const std::string &expected : {interruptAnswer, heartbeat, quitAnswer, heartbeat})
+            ASSERT_EQ(program.line(), expected) << "round " << i;
     }
 }
 
