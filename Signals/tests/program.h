@@ -24,9 +24,9 @@ inline const std::string heartbeat = "Я работаю";
 inline const std::string interruptAnswer = "Не мешай мне работать";
 inline const std::string quitAnswer = "Тебе не прервать меня";
 
-// A pipe, a pseudo-terminal that is the program's controlling terminal, in the line
-// discipline's cooked mode or in raw mode; or the file "out" in its
-// directory, appended to as a shell's >> does.
+// A pipe, a pseudo-terminal that is the program's controlling terminal, in
+// the line discipline's cooked mode or in raw mode; or the file "out" in
+// its directory, appended to as a shell's >> does.
 enum class Output { pipe, terminal, rawTerminal, file };
 
 // What else a parent may leave the program: SIGINT, SIGQUIT and SIGTERM
@@ -37,11 +37,11 @@ enum class Output { pipe, terminal, rawTerminal, file };
 // own, as a service manager may set; standard input closed, or /dev/null,
 // which poll reports ready at once; an output pipe that is full already,
 // of bytes "x", and non-blocking; seccomp filters that refuse
-// sigprocmask, poll or pselect; a clock that cannot be read, through a library
-// preloaded in front of the C library; or a library preloaded in front of
-// the C library that scripts its writes to standard output, as the test
-// sets them in SCRIPTED_WRITES (see scripted_writes.cpp). A parent may
-// leave more than one.
+// sigprocmask, poll or pselect; a clock that cannot be read, through a
+// library preloaded in front of the C library; or a library preloaded in
+// front of the C library that scripts its writes to standard output, as
+// the test sets them in SCRIPTED_WRITES (see scripted_writes.cpp). A
+// parent may leave more than one.
 enum class Leaves : unsigned {
     nothingElse = 0,
     ignoredSignals = 1,

@@ -367,7 +367,7 @@ TEST(RootsMessage, InfiniteFieldBesideTheLargestFiniteOnes)
         {"5" + zeros(307) + " 0 -" + infinite, "Корни уравнения: inf, -inf"},
     };
     for (const ContentCase &c : cases)
-        EXPECT_EQ(message(c.content), c.sentence) << c.content.substr(0, 60);
+        EXPECT_EQ(message(c.content), c.sentence) << named(c.content);
 }
 
 } // namespace
